@@ -1,0 +1,48 @@
+// The viewer's pieces, called in this order by the start-up in main.cpp:
+// load_textures, compile_model_list, spin_loop.
+#ifndef GYREL_H
+#define GYREL_H
+
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include "tvk_read.h"
+
+// Texture i is made from the i-th texture file on the command line.
+struct texture_set {
+	std::vector<GLuint> names;   // empty when no texture file is given
+};
+
+// The first texture file that could not be made into a texture.
+struct texture_failure {
+	const char *file = nullptr;   // null when every file was uploaded
+	std::string what;
+};
+
+// Uploads the count files in order into textures.names. Stops at the first
+// file that fails a check; the names generated so far stay in textures so
+// the caller can delete them.
+texture_failure load_textures(char *const *paths, int count, texture_set &textures);
+
+// The name a polygon with this texture number binds: 0 (the default
+// texture, which never gets an image) unless the number selects a file.
+GLuint texture_name_for(int32_t texture, const texture_set &textures);
+
+struct compiled_model {
+	GLuint display_list;
+	float radius;
+};
+
+// Compiles the model into one display list and frees the model.
+compiled_model compile_model_list(tvk_model *model, const texture_set &textures);
+void draw_model(const tvk_model &model, const texture_set &textures);
+void draw_beads(const tvk_model &model, const texture_set &textures, const tvk_bead *bead);
+
+// Spins the model until Esc or window close, then deletes the list and
+// the textures and shuts SDL down.
+void spin_loop(GLuint model_display_list, float radius, texture_set &textures);
+void toggle_capability(GLenum capability);
+
+#endif

@@ -1,0 +1,81 @@
+// gyrel: shows one tvk model spinning in a 640x480 OpenGL window.
+//   gyrel model.tvk [texture files...]
+#include <cstdio>
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include "gyrel.h"
+
+namespace {
+
+// Everything within one radius of the model's origin lies between the eye
+// and twice the radius (the origin sits one radius away), so a far plane at
+// four radii never clips the model.
+void set_projection(float radius)
+{
+	GLint viewport[4];
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	const double aspect = (double)viewport[2] / (double)viewport[3];
+	glMatrixMode(GL_PROJECTION);
+	glLoadIdentity();
+	glFrustum(-aspect, aspect, -1.0, 1.0, 1.0, radius * 4.0);
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+}
+
+void enable_fixed_state()
+{
+	glEnable(GL_TEXTURE_2D);
+	glEnable(GL_LIGHT0);
+	glEnable(GL_LIGHTING);
+	glEnable(GL_CULL_FACE);
+	glEnable(GL_DEPTH_TEST);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc <= 1) {
+		// argv[0] is null when the program is started with no arguments at all.
+		std::fprintf(stderr, "usage: %s filename.tvk [texturefiles...]\n",
+		             argc > 0 && argv[0] ? argv[0] : "gyrel");
+		return 1;
+	}
+	tvk_model *model = tvk_read(argv[1]);
+	if (!model) {
+		std::fprintf(stderr, "Could not read TVK file.\n");
+		return 1;
+	}
+	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+		std::fprintf(stderr, "SDL_Init error: %s\n", SDL_GetError());
+		tvk_free(model);
+		return 1;
+	}
+	if (!SDL_SetVideoMode(640, 480, 0, SDL_HWSURFACE | SDL_OPENGL)) {
+		std::fprintf(stderr, "SDL_SetVideoMode error: %s\n", SDL_GetError());
+		SDL_Quit();
+		tvk_free(model);
+		return 1;
+	}
+	SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+	set_projection(model->radius);
+	enable_fixed_state();
+
+	texture_set textures;
+	if (argc > 2) {
+		texture_failure failure = load_textures(argv + 2, argc - 2, textures);
+		if (failure.file) {
+			std::fprintf(stderr, "Could not make a texture of %s: %s\n", failure.file,
+			             failure.what.c_str());
+			glDeleteTextures((GLsizei)textures.names.size(), textures.names.data());
+			tvk_free(model);
+			SDL_Quit();
+			return 1;
+		}
+	}
+	compiled_model compiled = compile_model_list(model, textures);
+	spin_loop(compiled.display_list, compiled.radius, textures);
+	return 0;
+}
