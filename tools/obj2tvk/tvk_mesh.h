@@ -1,0 +1,47 @@
+// A polygon mesh in the shape of a tvk model, and the writer that lays it
+// out as a tvk file. Shared by obj2tvk and the benchmark's mesh generator.
+#ifndef TVK_MESH_H
+#define TVK_MESH_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tvk_read.h"
+
+struct tvk_mesh {
+	std::vector<tvk_coord> coords;
+	std::vector<tvk_vertex> vertices;
+	// Polygon p has corners indices[starts[p] .. starts[p + 1]).
+	std::vector<int32_t> textures;
+	std::vector<uint32_t> starts = {0};
+	std::vector<uint32_t> indices;
+};
+
+// Appends one polygon; its corners are indices into mesh.vertices.
+void tvk_mesh_add_polygon(tvk_mesh &mesh, int32_t texture, const uint32_t *corners,
+                          uint32_t count);
+
+inline size_t tvk_mesh_polygon_count(const tvk_mesh &mesh)
+{
+	return mesh.textures.size();
+}
+
+// Farthest distance of a coordinate from the origin, about which the viewer
+// turns the model.
+float tvk_mesh_bounding_radius(const tvk_mesh &mesh);
+
+// The view radius that shows the whole mesh: the viewer puts the eye one
+// radius from the origin with a 90 degree field of view and the near plane
+// at 1. Twice the bounding radius keeps the model well inside the view, and
+// at least 2 more than it keeps small models clear of the near plane.
+float tvk_mesh_view_radius(const tvk_mesh &mesh);
+
+// Writes the mesh as a tvk file: header, coordinate table, vertex table,
+// then one polygon bead per polygon, each followed by its polygon record and
+// linked to the next through its second child, so a reader moves forward
+// only. Returns an empty string on success, else what went wrong.
+std::string tvk_mesh_write(const tvk_mesh &mesh, float radius, FILE *out);
+
+#endif
