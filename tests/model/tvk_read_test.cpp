@@ -1,0 +1,404 @@
+// Loader tests: the exact model for well-formed files of any layout, and
+// refusal (no crash, hang, leak or huge allocation) for malformed ones.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tvk_read.h"
+#include "tvk_writer.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// A loader that allocates for a count before checking it against the file
+// size asks for gigabytes; make that abort the test instead of passing.
+extern "C" const char *__asan_default_options()
+{
+	return "max_allocation_size_mb=256";
+}
+#endif
+#endif
+
+namespace {
+
+using model_ptr = std::unique_ptr<tvk_model, decltype(&tvk_free)>;
+
+std::string temp_path()
+{
+	static int n;
+	return testing::TempDir() + "tvk_read_test_" + std::to_string(getpid()) + "_" +
+	       std::to_string(n++) + ".tvk";
+}
+
+model_ptr load(const std::vector<unsigned char> &bytes)
+{
+	std::string path = temp_path();
+	EXPECT_TRUE(tvk_write_file(bytes, path));
+	model_ptr m(tvk_read(path.c_str()), tvk_free);
+	std::remove(path.c_str());
+	return m;
+}
+
+model_ptr load(const tvk_writer &w)
+{
+	return load(w.bytes);
+}
+
+// One bead as seen in pre-order; the child flags make the listing describe
+// the tree's shape exactly.
+struct bead_info {
+	uint32_t type;
+	bool has_polygon;
+	int32_t texture;
+	std::vector<uint32_t> indices;
+	bool child1, child2;
+	bool operator==(const bead_info &o) const
+	{
+		return type == o.type && has_polygon == o.has_polygon && texture == o.texture &&
+		       indices == o.indices && child1 == o.child1 && child2 == o.child2;
+	}
+};
+
+std::ostream &operator<<(std::ostream &os, const bead_info &b)
+{
+	os << "{type " << b.type;
+	if (b.has_polygon) {
+		os << " texture " << b.texture << " indices";
+		for (uint32_t i : b.indices)
+			os << ' ' << i;
+	}
+	return os << (b.child1 ? " c1" : "") << (b.child2 ? " c2" : "") << '}';
+}
+
+std::vector<bead_info> preorder(const tvk_bead *root)
+{
+	std::vector<bead_info> out;
+	std::vector<const tvk_bead *> stack{root};
+	while (!stack.empty()) {
+		const tvk_bead *b = stack.back();
+		stack.pop_back();
+		bead_info info{b->type, b->polygon != nullptr, 0, {}, b->child1 != nullptr,
+		               b->child2 != nullptr};
+		if (b->polygon) {
+			info.texture = b->polygon->texture;
+			info.indices.assign(b->polygon->indices,
+			                    b->polygon->indices + b->polygon->count);
+		}
+		out.push_back(info);
+		if (b->child2)
+			stack.push_back(b->child2);
+		if (b->child1)
+			stack.push_back(b->child1);
+	}
+	return out;
+}
+
+const std::vector<tvk_coord> some_coords = {{1.5f, -2.0f, 3.25f}, {-0.0f, 1e-20f, 7e30f}};
+const std::vector<tvk_vertex> some_vertices = {
+	{1, {0.0f, 0.0f, 1.0f}, {0.25f, 0.75f}},
+	{0, {1.0f, 0.0f, 0.0f}, {-1.0f, 2.0f}},
+	{1, {0.0f, -1.0f, 0.0f}, {0.5f, 0.5f}},
+	{0, {0.6f, 0.8f, 0.0f}, {1.0f, 0.0f}},
+};
+
+void expect_tables(const tvk_model &m)
+{
+	ASSERT_EQ(m.num_coords, some_coords.size());
+	for (size_t i = 0; i < some_coords.size(); i++) {
+		EXPECT_EQ(std::memcmp(&m.coords[i], &some_coords[i], sizeof(tvk_coord)), 0) << i;
+	}
+	ASSERT_EQ(m.num_vertices, some_vertices.size());
+	for (size_t i = 0; i < some_vertices.size(); i++) {
+		EXPECT_EQ(std::memcmp(&m.vertices[i], &some_vertices[i], sizeof(tvk_vertex)), 0)
+			<< i;
+	}
+}
+
+// Everything out of the usual order: beads before and after their parents,
+// polygons before their beads, tables after the beads, gaps everywhere, and
+// data offsets on non-polygon beads that point outside the file.
+TEST(TvkRead, ReadsAnyLayoutExactly)
+{
+	tvk_writer w;
+	uint32_t empty = tvk_add_polygon(w, TVK_NO_TEXTURE, {}, 3);
+	uint32_t d = tvk_add_bead(w, 4, empty, 0, 0, 1);
+	uint32_t root = tvk_add_bead(w, 1, 0xfffffff0u, 0, 0, 5);
+	uint32_t vertices = tvk_add_vertices(w, some_vertices, 2);
+	uint32_t b = tvk_add_bead(w, 4, 0, 0, 0, 9);
+	uint32_t poly = tvk_add_polygon(w, 2, {68, 70, 204, 0, 67, 135}, 1);
+	uint32_t c = tvk_add_bead(w, 7, vertices, d, 0);
+	uint32_t coords = tvk_add_coords(w, some_coords, 6);
+	uint32_t a = tvk_add_bead(w, 4, poly, 0, b, 4);
+	tvk_set_child1(w, root, a);
+	tvk_set_child2(w, root, c);
+	tvk_append(w, 11);	// trailing bytes nobody reads
+	tvk_set_model_header(w, 4, 2, root, vertices, coords, 12.5f);
+
+	model_ptr m = load(w);
+	ASSERT_TRUE(m);
+	EXPECT_EQ(m->radius, 12.5f);
+	expect_tables(*m);
+	std::vector<bead_info> want = {
+		{1, false, 0, {}, true, true},
+		{4, true, 2, {1, 1, 3, 0, 0, 1}, false, true},
+		{4, false, 0, {}, false, false},
+		{7, false, 0, {}, true, false},
+		{4, true, -1, {}, false, false},
+	};
+	EXPECT_EQ(preorder(m->root), want);
+}
+
+TEST(TvkRead, SingleLeafAndEmptyTablesWhoseOffsetsAreNeverRead)
+{
+	tvk_writer w;
+	uint32_t root = tvk_add_bead(w, 4);
+	tvk_set_model_header(w, 0, 0, root, 0xffffffffu, 0xffffffffu, -1.0f);
+	model_ptr m = load(w);
+	ASSERT_TRUE(m);
+	EXPECT_EQ(m->num_coords, 0u);
+	EXPECT_EQ(m->coords, nullptr);
+	EXPECT_EQ(m->num_vertices, 0u);
+	EXPECT_EQ(m->vertices, nullptr);
+	EXPECT_EQ(preorder(m->root), std::vector<bead_info>({{4, false, 0, {}, false, false}}));
+}
+
+TEST(TvkRead, WordsAreLittleEndianWhateverTheHost)
+{
+	tvk_writer w;
+	uint32_t poly = tvk_append(w, 52);
+	const unsigned char texture[4] = {0x01, 0x02, 0x03, 0x04};
+	const unsigned char count[4] = {0x01, 0x00, 0x00, 0x00};
+	const unsigned char ref[4] = {0x44, 0x00, 0x00, 0x00};	// 68
+	std::memcpy(&w.bytes[poly + 32], texture, 4);
+	std::memcpy(&w.bytes[poly + 44], count, 4);
+	std::memcpy(&w.bytes[poly + 48], ref, 4);
+	uint32_t vertices = tvk_add_vertices(w, {{0, {}, {}}, {0, {}, {}}});
+	uint32_t coords = tvk_add_coords(w, {{}});
+	uint32_t root = tvk_add_bead(w, 4, poly);
+	tvk_set_model_header(w, 2, 1, root, vertices, coords, 0);
+	const unsigned char one[4] = {0x00, 0x00, 0x80, 0x3f};
+	std::memcpy(&w.bytes[104], one, 4);
+
+	model_ptr m = load(w);
+	ASSERT_TRUE(m);
+	EXPECT_EQ(m->radius, 1.0f);
+	ASSERT_NE(m->root->polygon, nullptr);
+	EXPECT_EQ(m->root->polygon->texture, 0x04030201);
+	ASSERT_EQ(m->root->polygon->count, 1u);
+	EXPECT_EQ(m->root->polygon->indices[0], 1u);
+}
+
+// A random tree laid out in random order with random gaps: catches any
+// mix-up of the two links, of the pre-order, or of offsets with positions.
+TEST(TvkRead, RandomTreesInShuffledLayouts)
+{
+	std::mt19937 rng(7);
+	for (int round = 0; round < 20; round++) {
+		struct node {
+			uint32_t type;
+			int32_t texture;
+			std::vector<uint32_t> refs;
+			int child1 = -1, child2 = -1;
+			uint32_t offset = 0;
+		};
+		const uint32_t num_vertices = 1 + rng() % 50;
+		std::vector<node> nodes(1 + rng() % 300);
+		for (size_t i = 0; i < nodes.size(); i++) {
+			node &n = nodes[i];
+			n.type = rng() % 3 ? TVK_BEAD_POLYGON : rng() % 10;
+			n.texture = (int32_t)(rng() % 5) - 1;
+			for (uint32_t k = rng() % 6; k > 0; k--)
+				n.refs.push_back((rng() % num_vertices) * TVK_REF_UNIT + rng() % 68);
+			if (i > 0) {	// hang on a random free link of an earlier bead
+				for (;;) {
+					node &p = nodes[rng() % i];
+					int &link = rng() % 2 ? p.child1 : p.child2;
+					if (link < 0) {
+						link = (int)i;
+						break;
+					}
+				}
+			}
+		}
+		tvk_writer w;
+		std::vector<size_t> order(nodes.size());
+		for (size_t i = 0; i < order.size(); i++)
+			order[i] = i;
+		std::shuffle(order.begin(), order.end(), rng);
+		for (size_t i : order) {
+			node &n = nodes[i];
+			uint32_t data = 0;
+			if (n.type == TVK_BEAD_POLYGON && rng() % 8)
+				data = tvk_add_polygon(w, n.texture, n.refs, rng() % 9);
+			else if (rng() % 2)
+				data = 0xdeadbeef;	// not followed by any bead without a polygon
+			n.offset = tvk_add_bead(w, n.type, data, 0, 0, rng() % 9);
+			if (n.type == TVK_BEAD_POLYGON && data == 0xdeadbeef)
+				tvk_set_bead_data(w, n.offset, 0);
+		}
+		std::vector<bead_info> want;
+		std::vector<int> stack{0};
+		while (!stack.empty()) {
+			node &n = nodes[stack.back()];
+			stack.pop_back();
+			if (n.child1 >= 0)
+				tvk_set_child1(w, n.offset, nodes[n.child1].offset);
+			if (n.child2 >= 0)
+				tvk_set_child2(w, n.offset, nodes[n.child2].offset);
+			bead_info info{n.type, false, 0, {}, n.child1 >= 0, n.child2 >= 0};
+			uint32_t data = tvk_u32(&w.bytes[n.offset + 4]);
+			if (n.type == TVK_BEAD_POLYGON && data != 0) {
+				info.has_polygon = true;
+				info.texture = n.texture;
+				for (uint32_t r : n.refs)
+					info.indices.push_back(r / TVK_REF_UNIT);
+			}
+			want.push_back(info);
+			if (n.child2 >= 0)
+				stack.push_back(n.child2);
+			if (n.child1 >= 0)
+				stack.push_back(n.child1);
+		}
+		uint32_t coords = tvk_add_coords(w, {{1, 2, 3}}, rng() % 9);
+		uint32_t vertices = tvk_add_vertices(
+			w, std::vector<tvk_vertex>(num_vertices, tvk_vertex{0, {}, {}}), rng() % 9);
+		tvk_set_model_header(w, num_vertices, 1, nodes[0].offset, vertices, coords, 1);
+
+		model_ptr m = load(w);
+		ASSERT_TRUE(m) << "round " << round;
+		EXPECT_EQ(preorder(m->root), want) << "round " << round;
+	}
+}
+
+// Deep files load whichever link they go through, and free without
+// recursion as well.
+TEST(TvkRead, MillionBeadChainsThroughEitherLink)
+{
+	for (int link = 1; link <= 2; link++) {
+		tvk_writer w;
+		uint32_t first = tvk_add_chain(w, 1000000, link, 4);
+		tvk_set_model_header(w, 0, 0, first, 0, 0, 1);
+		model_ptr m = load(w);
+		ASSERT_TRUE(m) << "link " << link;
+		size_t n = 0;
+		for (const tvk_bead *b = m->root; b; n++) {
+			ASSERT_EQ(b->type, 4u);
+			ASSERT_EQ(b->polygon, nullptr);
+			ASSERT_EQ(link == 1 ? b->child2 : b->child1, nullptr);
+			b = link == 1 ? b->child1 : b->child2;
+		}
+		EXPECT_EQ(n, 1000000u) << "link " << link;
+	}
+}
+
+// ---- Malformed files ------------------------------------------------------
+
+// A small valid model; the last bead ends the file, so every byte up to the
+// end is needed.
+struct base_file {
+	tvk_writer w;
+	uint32_t coords, vertices, poly, root, leaf;
+	base_file()
+	{
+		coords = tvk_add_coords(w, some_coords);
+		vertices = tvk_add_vertices(w, some_vertices);
+		poly = tvk_add_polygon(w, 0, {0, 68, 136, 204});
+		root = tvk_add_bead(w, 4, poly);
+		leaf = tvk_add_bead(w, 3);
+		tvk_set_child2(w, root, leaf);
+		tvk_set_model_header(w, 4, 2, root, vertices, coords, 2);
+	}
+	uint32_t size() const { return (uint32_t)w.bytes.size(); }
+};
+
+TEST(TvkRead, BaseFileOfTheRefusalCasesLoads)
+{
+	base_file f;
+	model_ptr m = load(f.w);
+	ASSERT_TRUE(m);
+	expect_tables(*m);
+}
+
+TEST(TvkRead, RefusesFileCutAnywhere)
+{
+	base_file f;
+	for (uint32_t len = 0; len < f.size(); len++) {
+		std::vector<unsigned char> cut(f.w.bytes.begin(), f.w.bytes.begin() + len);
+		EXPECT_FALSE(load(cut)) << "cut at " << len;
+	}
+}
+
+TEST(TvkRead, RefusesMalformedFiles)
+{
+	struct refusal {
+		const char *what;
+		std::function<void(base_file &)> spoil;
+	};
+	const uint32_t far = 0xffffffffu;
+	const refusal cases[] = {
+		{"coordinate table past the end", [](base_file &f) { tvk_put_u32(f.w, 68, f.size()); }},
+		{"coordinate table at 2^32-1", [&](base_file &f) { tvk_put_u32(f.w, 68, far); }},
+		{"vertex table running past the end",
+		 [](base_file &f) { tvk_put_u32(f.w, 64, f.size() - 4 * TVK_VERTEX_RECORD_SIZE + 1); }},
+		{"vertex table at 2^32-1", [&](base_file &f) { tvk_put_u32(f.w, 64, far); }},
+		{"root bead past the end", [](base_file &f) { tvk_put_u32(f.w, 60, f.size()); }},
+		{"root bead across the end", [](base_file &f) { tvk_put_u32(f.w, 60, f.size() - 15); }},
+		{"first child past the end", [](base_file &f) { tvk_set_child1(f.w, f.root, f.size()); }},
+		{"second child at 2^32-1", [&](base_file &f) { tvk_set_child2(f.w, f.root, far); }},
+		{"polygon past the end", [](base_file &f) { tvk_set_bead_data(f.w, f.root, f.size()); }},
+		{"polygon at 2^32-1", [&](base_file &f) { tvk_set_bead_data(f.w, f.root, far); }},
+		{"4 billion vertices", [&](base_file &f) { tvk_put_u32(f.w, 16, far); }},
+		{"4 billion coordinates", [&](base_file &f) { tvk_put_u32(f.w, 20, far); }},
+		{"4 billion references", [&](base_file &f) { tvk_put_u32(f.w, f.poly + 44, far); }},
+		{"2^30 references (4*count wraps in 32 bits)",
+		 [](base_file &f) { tvk_put_u32(f.w, f.poly + 44, 1u << 30); }},
+		{"bead is its own first child",
+		 [](base_file &f) { tvk_set_child1(f.w, f.root, f.root); }},
+		{"leaf leads back to the root", [](base_file &f) { tvk_set_child1(f.w, f.leaf, f.root); }},
+		{"leaf leads to itself", [](base_file &f) { tvk_set_child2(f.w, f.leaf, f.leaf); }},
+		{"both links of one bead share a subtree",
+		 [](base_file &f) { tvk_set_child1(f.w, f.root, f.leaf); }},
+		{"two parents share a subtree",
+		 [](base_file &f) {
+			 uint32_t other = tvk_add_bead(f.w, 0, 0, f.leaf);
+			 tvk_set_child1(f.w, f.root, other);
+		 }},
+		{"reference to vertex num_vertices",
+		 [](base_file &f) { tvk_put_u32(f.w, f.poly + 48 + 12, 4 * TVK_REF_UNIT); }},
+		{"largest reference", [&](base_file &f) { tvk_put_u32(f.w, f.poly + 48, far); }},
+		{"coordinate number num_coords",
+		 [](base_file &f) { tvk_put_u32(f.w, f.vertices + 3 * 40 + 28, 2); }},
+		{"coordinate number 2^32-1",
+		 [&](base_file &f) { tvk_put_u32(f.w, f.vertices + 28, far); }},
+		{"BeadRoot 0", [](base_file &f) { tvk_put_u32(f.w, 60, 0); }},
+	};
+	for (const refusal &c : cases) {
+		base_file f;
+		c.spoil(f);
+		EXPECT_FALSE(load(f.w)) << c.what;
+	}
+}
+
+TEST(TvkRead, TinyFileClaimingFourBillionVerticesIsRefused)
+{
+	tvk_writer w;
+	w.bytes.resize(200);
+	tvk_set_model_header(w, 0xffffffffu, 0, 150, 144, 0, 1);
+	EXPECT_FALSE(load(w));
+}
+
+TEST(TvkRead, RefusesPathsThatCannotBeRead)
+{
+	EXPECT_EQ(tvk_read((testing::TempDir() + "no/such/file.tvk").c_str()), nullptr);
+	EXPECT_EQ(tvk_read(testing::TempDir().c_str()), nullptr);	// a directory
+}
+
+} // namespace
