@@ -1,0 +1,56 @@
+// Folders, files and expected outputs shared by the end-to-end tests.
+#ifndef E2E_SUPPORT_H
+#define E2E_SUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "flt_writer.h"
+#include "run_program.h"
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes away, so parallel tests never meet.
+struct temp_dir {
+	std::string path;
+	temp_dir();
+	~temp_dir();
+	temp_dir(const temp_dir &) = delete;
+	temp_dir &operator=(const temp_dir &) = delete;
+	std::string operator/(const std::string &name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string &path, const std::string &bytes);
+void write_flt(const std::string &path, const flt_writer &w);
+// The whole file, or "<missing>" when it cannot be read.
+std::string read_file(const std::string &path);
+bool file_exists(const std::string &path);
+// Names in the folder, sorted, without "." and "..".
+std::vector<std::string> list_dir(const std::string &path);
+
+// Runs the built program in dir.
+run_result run_sarnic(const std::string &dir, const std::vector<std::string> &args,
+                      const run_options &opts = {});
+
+extern const std::string banner;
+extern const std::string usage;
+extern const std::string done;
+std::string cannot_open_input(const std::string &name);
+std::string cannot_open_output(const std::string &name);
+std::string processing_file(const std::string &master);
+std::string processing_lod(int number, const std::string &name);
+
+// The bytes a texture list holds: next_id, each (id, name) with the name
+// cut to 31 characters and zero filled to 32 bytes, then the end mark.
+using texture_row = std::pair<int32_t, std::string>;
+std::string texture_list(int32_t next_id, const std::vector<texture_row> &rows);
+
+// A level file: a header, one texture palette record per name, a little
+// geometry after them (vertex palette, object, face, vertex list).
+flt_writer level_file(const std::vector<std::string> &textures);
+// A master file: a header and one level-of-detail record per reference,
+// each followed by an external reference naming it, inside push and pop.
+flt_writer master_file(const std::vector<std::string> &references);
+
+#endif

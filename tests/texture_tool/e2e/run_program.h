@@ -1,0 +1,29 @@
+// Runs a built program in a folder of its own and collects what it printed.
+#ifndef RUN_PROGRAM_H
+#define RUN_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+struct run_result {
+	int status = -1;        // exit status, or -1 when the program did not exit
+	int signal = 0;         // the signal that ended it, 0 when it exited
+	bool timed_out = false; // killed because it ran past the deadline
+	std::string out;        // standard output, byte for byte
+	std::string err;        // standard error
+};
+
+struct run_options {
+	// A hang must fail the test instead of stalling the suite; the bound is
+	// generous because sanitizer builds are slow.
+	int deadline_seconds = 60;
+	// Largest file the program may write, 0 for no limit; used to make
+	// writes fail the way a full disk does.
+	long file_size_limit = 0;
+};
+
+// argv[0] is program; args follow. Standard input is /dev/null.
+run_result run_program(const std::string &program, const std::string &dir,
+                       const std::vector<std::string> &args, const run_options &opts = {});
+
+#endif
