@@ -1,0 +1,68 @@
+// File access through descriptors: one input side and one output side.
+//
+// Every operation reports failure through its result and prints nothing.
+// The input side reads through a buffer of its own so that reading a file
+// record by record costs no system call per record; the position that the
+// operations report and rely on is the position of the next byte handed
+// out, never the descriptor's.
+#ifndef BINARY_FILE_H
+#define BINARY_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class binary_file {
+public:
+	int in = -1;	// descriptor of the input side, -1 when closed
+	int out = -1;	// descriptor of the output side, -1 when closed
+
+	binary_file() = default;
+	~binary_file();
+	binary_file(const binary_file &) = delete;
+	binary_file &operator=(const binary_file &) = delete;
+
+	int open_in(const char *name);
+	int open_out(const char *name);
+	int close(int output);
+	int32_t seek_out(int32_t offset, int origin);
+	int eof();
+	int32_t write(const void *data, size_t n);
+	int32_t read(void *buffer, size_t n);
+
+	// The next bytes as they stand in the file, taken as a host value;
+	// bytes past the end of the file count as zero.
+	uint16_t read2()
+	{
+		uint16_t v = 0;
+		if (end - pos >= 2)
+			std::memcpy(&v, buf + pos, 2), pos += 2;
+		else
+			read(&v, 2);
+		return v;
+	}
+	int32_t read4()
+	{
+		int32_t v = 0;
+		if (end - pos >= 4)
+			std::memcpy(&v, buf + pos, 4), pos += 4;
+		else
+			read(&v, 4);
+		return v;
+	}
+
+private:
+	enum { BUFFER_SIZE = 64 * 1024 };
+	unsigned char buf[BUFFER_SIZE];
+	size_t pos = 0;	// next byte to hand out
+	size_t end = 0;	// one past the last buffered byte
+
+	int fill();
+};
+
+// Opens name read-only, refusing anything that is not a regular file
+// without ever blocking on it (a FIFO with no writer, for instance).
+// Returns a descriptor above 0, or -1.
+int open_regular_file(const char *name);
+
+#endif

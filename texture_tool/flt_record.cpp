@@ -1,0 +1,115 @@
+#include "flt_record.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "binary_file.h"
+
+namespace {
+
+struct opcode_size {
+	int opcode;
+	uint16_t size;
+};
+
+const opcode_size structure_sizes[] = {
+	{OPCODE_HEADER, 260},
+	{OPCODE_GROUP, 32},
+	{OPCODE_OBJECT, 28},
+	{OPCODE_POLYGON, 64},
+	{OPCODE_DEGREE_OF_FREEDOM, 376},
+	{OPCODE_COLOR_TABLE, 2180},
+	{OPCODE_BINARY_SEPARATING_PLANE, 48},
+	{OPCODE_EXTERNAL_REFERENCE, 212},
+	{OPCODE_TEXTURE_REFERENCE_RECORD, 216},
+	{OPCODE_MATERIAL_TABLE, 11780},
+	{OPCODE_SHARED_VERTEX_TABLE, 8},
+	{OPCODE_VERTEX_COORDINATE, 40},
+	{OPCODE_VERTEX_WITH_NORMAL, 48},
+	{OPCODE_VERTEX_WITH_NORMAL_AND_UV, 56},
+	{OPCODE_VERTEX_WITH_UV, 48},
+	{OPCODE_LOD, 72},
+	{OPCODE_BOUNDING_BOX, 56},
+	{OPCODE_TRANSLATE_TRANSFORM, 56},
+	{OPCODE_ROTATE_ABOUT_POINT_TRANSFORM, 48},
+	{OPCODE_PUT_TRANSFORM, 152},
+	{OPCODE_BOUNDING_SPHERE, 16},
+	{OPCODE_MATERIAL_PALETTE, 84},
+};
+
+// Indexed by opcode, so the lookup for every record is one load.
+struct size_index {
+	uint16_t size[256] = {};
+	size_index()
+	{
+		for (const opcode_size &s : structure_sizes)
+			size[s.opcode] = s.size;
+	}
+};
+
+const size_index sizes;
+
+inline uint16_t swap16(uint16_t v)
+{
+	return __builtin_bswap16(v);
+}
+
+} // namespace
+
+size_t structure_size(int opcode)
+{
+	return opcode >= 0 && opcode < 256 ? sizes.size[opcode] : 0;
+}
+
+size_t record_size(int opcode, uint16_t length)
+{
+	size_t size = length;
+	size_t known = structure_size(opcode);
+	if (known > size)
+		size = known;
+	return size < 4 ? 4 : size;
+}
+
+size_t record_buffer_size(const flt_record *record)
+{
+	return record_size(record->opcode, record_length(record)) +
+	       (record->opcode == OPCODE_LONG_ID);
+}
+
+flt_record *read_record(binary_file &file)
+{
+	// A file that ends inside a header leaves no opcode or length worth
+	// acting on: the partial header is consumed as an empty record of
+	// opcode 0, which nothing uses, and the caller's loop then meets the end.
+	uint16_t opcode = 0, length = 0;
+	unsigned char header[4];
+	if (file.read(header, 4) == 4) {
+		std::memcpy(&opcode, header, 2);
+		std::memcpy(&length, header + 2, 2);
+		opcode = swap16(opcode);
+		length = swap16(length);
+	}
+	size_t size = record_size((int16_t)opcode, length) + ((int16_t)opcode == OPCODE_LONG_ID);
+	unsigned char *buffer = (unsigned char *)std::malloc(size);
+	if (!buffer) {
+		std::printf("\nCan not allocate memory for record %d len = %d\n",
+		            (int)(int16_t)opcode, (int)length);
+		return nullptr;
+	}
+	flt_record *record = (flt_record *)buffer;
+	record->opcode = (int16_t)opcode;
+	record->length = (int16_t)length;
+	size_t got = 0;
+	if (length > 4) {
+		int32_t n = file.read(buffer + 4, length - 4u);
+		got = n > 0 ? (size_t)n : 0;
+	}
+	std::memset(buffer + 4 + got, 0, size - 4 - got);
+	return record;
+}
+
+void free_record(flt_record *record)
+{
+	std::free(record);
+}

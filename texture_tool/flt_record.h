@@ -1,0 +1,82 @@
+// OpenFlight records as the tool reads them: a big-endian 4-byte header
+// (opcode, length of the whole record), then the body.
+#ifndef FLT_RECORD_H
+#define FLT_RECORD_H
+
+#include <cstddef>
+#include <cstdint>
+
+class binary_file;
+
+enum {
+	OPCODE_HEADER = 1,
+	OPCODE_GROUP = 2,
+	OPCODE_OBJECT = 4,
+	OPCODE_POLYGON = 5,
+	OPCODE_DEGREE_OF_FREEDOM = 14,
+	OPCODE_COLOR_TABLE = 32,
+	OPCODE_LONG_ID = 33,
+	OPCODE_MATRIX = 49,
+	OPCODE_BINARY_SEPARATING_PLANE = 55,
+	OPCODE_EXTERNAL_REFERENCE = 63,
+	OPCODE_TEXTURE_REFERENCE_RECORD = 64,
+	OPCODE_MATERIAL_TABLE = 66,
+	OPCODE_SHARED_VERTEX_TABLE = 67,
+	OPCODE_VERTEX_COORDINATE = 68,
+	OPCODE_VERTEX_WITH_NORMAL = 69,
+	OPCODE_VERTEX_WITH_NORMAL_AND_UV = 70,
+	OPCODE_VERTEX_WITH_UV = 71,
+	OPCODE_VERTEX_LIST = 72,
+	OPCODE_LOD = 73,
+	OPCODE_BOUNDING_BOX = 74,
+	OPCODE_TRANSLATE_TRANSFORM = 78,
+	OPCODE_ROTATE_ABOUT_POINT_TRANSFORM = 80,
+	OPCODE_PUT_TRANSFORM = 82,
+	OPCODE_SWITCH = 96,
+	OPCODE_BOUNDING_SPHERE = 105,
+	OPCODE_MATERIAL_PALETTE = 113,
+};
+
+// The header in host byte order, followed in the same heap block by the
+// body as stored in the file and then zero bytes up to the buffer's size
+// (record_buffer_size). Allocated by read_record, freed with free_record.
+struct flt_record {
+	int16_t opcode;
+	int16_t length;	// as the file gives it; 32768 and more read as negative
+};
+
+// The structure size of an opcode (format revision 1500), 0 when the tool
+// knows none.
+size_t structure_size(int opcode);
+
+// Buffer size for a record, before the extra byte of OPCODE_LONG_ID: the
+// larger of the structure size and the length, and never below the 4
+// header bytes.
+size_t record_size(int opcode, uint16_t length);
+
+// The size of the heap block behind a record that read_record returned.
+size_t record_buffer_size(const flt_record *record);
+
+inline unsigned char *record_bytes(flt_record *record)
+{
+	return (unsigned char *)record;
+}
+inline const unsigned char *record_bytes(const flt_record *record)
+{
+	return (const unsigned char *)record;
+}
+inline uint16_t record_length(const flt_record *record)
+{
+	return (uint16_t)record->length;
+}
+
+// Reads the next record from the input side. The length is taken as
+// unsigned; a body cut short by the end of the file reads as zero bytes,
+// and a header cut short gives an empty record of opcode 0 and length 0.
+// Returns nullptr, after writing the message, when no memory is left.
+flt_record *read_record(binary_file &file);
+
+// Frees a record from read_record (a no-op for nullptr).
+void free_record(flt_record *record);
+
+#endif

@@ -1,0 +1,218 @@
+// Sarnic: collects the texture names that OpenFlight files use into a
+// texture list, from one file or from every level-of-detail file of the
+// models that a model list names.
+#include <cstdio>
+#include <string>
+
+#include "binary_file.h"
+#include "byte_order.h"
+#include "flt_record.h"
+#include "list_output.h"
+#include "model_list.h"
+#include "text_stream.h"
+#include "texture_registry.h"
+
+namespace {
+
+// Names are held in fields of 80 bytes; a longer name is refused rather
+// than cut, since a cut name could open or overwrite some other file.
+const size_t NAME_FIELD = 80;
+
+struct settings {
+	std::string input;
+	std::string output = "texture.lst";
+	bool insert = false;
+	bool single = false;
+};
+
+// Everything a failed run has to undo on its way out.
+struct run_state {
+	texture_registry registry;
+	lod_list lods;
+	list_output output;
+};
+
+void print_usage()
+{
+	std::puts("Usage: Sarnic fltlistfile [options]");
+	std::puts("options:");
+	std::puts("-s            --> Input is an flt file not file list");
+	std::puts("-otexlistfile --> texlistfile is output file (Default is texture.lst)");
+	std::puts("-i            --> Insert texture into the existing list");
+}
+
+void read_options(int argc, char **argv, settings &s)
+{
+	s.input = argv[1];
+	for (int i = 2; i < argc; i++) {
+		const char *arg = argv[i];
+		if (arg[0] != '-')
+			continue;
+		switch (arg[1]) {
+		case 'i':
+		case 'I':
+			s.insert = true;
+			break;
+		case 'o':
+		case 'O':
+			s.output = arg + 2;
+			break;
+		case 's':
+		case 'S':
+			s.single = true;
+			break;
+		}
+	}
+}
+
+int cannot_open_input(const char *name)
+{
+	std::printf("Can not open input file %s\n", name);
+	return 1;
+}
+
+int no_texture_memory()
+{
+	std::puts("Fatal Error!! Can not allocate memory!\n");
+	return 1;
+}
+
+// Offers every record of the file open on the input side to the registry.
+int scan_file(binary_file &file, texture_registry &registry)
+{
+	while (file.eof() == 0) {
+		flt_record *record = read_record(file);
+		if (!record)
+			return 1;
+		convert_record(record);
+		int registered = register_texture(registry, record);
+		free_record(record);
+		if (registered < 0)
+			return no_texture_memory();
+	}
+	return 0;
+}
+
+int scan_one(binary_file &file, texture_registry &registry, const std::string &name)
+{
+	if (name.size() >= NAME_FIELD || !file.open_in(name.c_str()))
+		return cannot_open_input(name.c_str());
+	int status = scan_file(file, registry);
+	file.close(0);
+	return status;
+}
+
+// Reports a failed find_lods; the status says what went wrong.
+int report_lods_failure(int status, const model_entry &model, const lod_list &lods)
+{
+	switch (status) {
+	case LODS_MASTER_NAME_TOO_LONG:
+		return cannot_open_input(model.name);
+	case LODS_CANNOT_OPEN_MASTER:
+		return cannot_open_input(lods.master);
+	case LODS_NO_MEMORY:
+		std::printf("Can not allocate lod memory!\n");
+		return 1;
+	case LODS_MODEL_NAME_TOO_LONG:
+		std::printf("Processing file %s\n", lods.master);
+		return cannot_open_input(model.name);
+	default:
+		return 1;
+	}
+}
+
+int scan_model(binary_file &file, run_state &run, const model_entry &model)
+{
+	int found = find_lods(model.name, run.lods);
+	if (found != LODS_FOUND)
+		return report_lods_failure(found, model, run.lods);
+	std::printf("Processing file %s\n", run.lods.master);
+	int count = run.lods.count;
+	for (int number = 0; lod_entry *lod = take_lod(run.lods); number++) {
+		int opened = file.open_in(lod->name);
+		if (!opened) {
+			cannot_open_input(lod->name);
+			free_lod(lod);
+			return 1;
+		}
+		if (count >= 2)
+			std::printf("\tProcessing LOD #%d (%s)\n", number, lod->name);
+		int status = scan_file(file, run.registry);
+		file.close(0);
+		free_lod(lod);
+		if (status != 0)
+			return status;
+	}
+	return 0;
+}
+
+int scan_model_list(binary_file &file, text_stream &list, run_state &run,
+                    const std::string &name)
+{
+	if (name.size() >= NAME_FIELD || !list.open_in(name.c_str()))
+		return cannot_open_input(name.c_str());
+	int status = 0;
+	while (status == 0 && !list.eof()) {
+		model_entry model;
+		int read = read_model_entry(list, model);
+		if (read == MODEL_ENTRY_END)
+			break;
+		if (read == MODEL_NAME_TOO_LONG)
+			status = cannot_open_input(model.name);
+		else
+			status = scan_model(file, run, model);
+	}
+	list.close();
+	return status;
+}
+
+int write_list(binary_file &file, run_state &run, const std::string &name)
+{
+	if (write_texture_list(run.registry, file) != 0 || !commit_list_output(run.output)) {
+		std::printf("Can not write output file %s\n", name.c_str());
+		return 1;
+	}
+	return 0;
+}
+
+int run(int argc, char **argv, run_state &run)
+{
+	std::puts("\nSarnic v1.0 by Tavimor\n");
+	if (argc < 2) {
+		print_usage();
+		return 1;
+	}
+	settings s;
+	read_options(argc, argv, s);
+	clear_registry(run.registry);
+	binary_file file;
+	text_stream list;
+	bool output_fits = s.output.size() < NAME_FIELD;
+	if (s.insert && output_fits &&
+	    load_texture_list(run.registry, file, s.output.c_str()) != 0)
+		return no_texture_memory();
+	if (!output_fits || !open_list_output(run.output, file, s.output.c_str())) {
+		std::printf("Can not open output file %s\n", s.output.c_str());
+		return 1;
+	}
+	int status = s.single ? scan_one(file, run.registry, s.input)
+	                      : scan_model_list(file, list, run, s.input);
+	if (status != 0)
+		return status;
+	if (write_list(file, run, s.output) != 0)
+		return 1;
+	std::puts("Done");
+	return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	run_state state;
+	int status = run(argc, argv, state);
+	discard_list_output(state.output);
+	free_lods(state.lods);
+	clear_registry(state.registry);
+	return status;
+}
