@@ -1,0 +1,209 @@
+// tvkdump run as a program: its listing, messages and exit statuses.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+#include "tvk_writer.h"
+
+namespace {
+
+const std::string tool = TVKDUMP_PATH;
+
+std::string temp_path(const std::string &name)
+{
+	return testing::TempDir() + "tvkdump_" + std::to_string(getpid()) + "_" + name;
+}
+
+// A fixture file that is gone when the test that made it ends.
+struct temp_file {
+	std::string path;
+	explicit temp_file(std::string p) : path(std::move(p)) {}
+	temp_file(const temp_file &) = delete;
+	temp_file &operator=(const temp_file &) = delete;
+	~temp_file() { unlink(path.c_str()); }
+};
+
+temp_file write_temp(const std::string &name, const std::vector<unsigned char> &bytes)
+{
+	std::string path = temp_path(name);
+	EXPECT_TRUE(tvk_write_file(bytes, path));
+	return temp_file(path);
+}
+
+tool_result dump(const std::string &path, stdout_to where = stdout_to::pipe)
+{
+	return run_tool(tool, {"tvkdump", path}, where);
+}
+
+tool_result dump(const temp_file &f, stdout_to where = stdout_to::pipe)
+{
+	return dump(f.path, where);
+}
+
+std::string system_error(const char *call, int err)
+{
+	return std::string(call) + ": " + std::strerror(err) + "\n";
+}
+
+void expect_failure(const tool_result &r, const std::string &err)
+{
+	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err, err);
+}
+
+// Every field distinct, every conversion exercised: a field out of order or
+// printed with the wrong conversion shows up in this one listing.
+TEST(tvkdump, prints_every_field_in_order)
+{
+	tvk_writer w;
+	const uint32_t words[35] = {
+		123456, 140, (uint32_t)-7, 0x1F, 24, 8, 1, 2, 3, 4, 5, 6,
+		0x1, 0xAB, 0xABC, 0x4EC, 0x12345, 0x8C, 0xFFFFFFFF, 0x7FFFFFFF,
+		0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		0xFFFFFFFF, 0, 0x7FFFFFFF, 0xFFFF, 0x80000000};
+	for (uint32_t i = 0; i < 35; i++)
+		tvk_put_u32(w, 4 * i, words[i]);
+	const float floats[10] = {-1, -2.5f, 0.125f, 1, 2.5f, 1e6f, 1.5f, -0.0f,
+	                          3.14159274f, INFINITY};
+	for (uint32_t i = 0; i < 10; i++)
+		tvk_put_f32(w, 80 + 4 * i, floats[i]);
+	tool_result r = dump(write_temp("fields.tvk", w.bytes));
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.out,
+	          "TotalSize = 123456\n"
+	          "StructureSize = 140\n"
+	          "Version = -7\n"
+	          "ObjectFlag = 0x1F\n"
+	          "TotalVertices = 24\n"
+	          "TotalCoord = 8\n"
+	          "TotalTextures = 1\n"
+	          "TotalDOF = 2\n"
+	          "TotalSwitch = 3\n"
+	          "TotalObjectSlot = 4\n"
+	          "TotalTextureSet = 5\n"
+	          "TextureSetSize = 6\n"
+	          "SwitchList = 0x0001\n"
+	          "Slotptr = 0x00AB\n"
+	          "DofTree = 0x0ABC\n"
+	          "BeadRoot = 0x04EC\n"
+	          "VertexList = 0x12345\n"
+	          "VertexCoord = 0x008C\n"
+	          "BeadTexture = 0xFFFFFFFF\n"
+	          "ObjectAnimation = 0x7FFFFFFF\n"
+	          "ObjectMin = (-1.000000, -2.500000, 0.125000)\n"
+	          "ObjectMax = (1.000000, 2.500000, 1000000.000000)\n"
+	          "ObjectRadius = 1.500000\n"
+	          "Unknown1 = -0.000000\n"
+	          "Unknown2 = 3.141593\n"
+	          "Unknown3 = inf\n"
+	          "TotalDynamicVertex = -1\n"
+	          "DynamicVertex = 0x0000\n"
+	          "TotalDynamicPolygon = 2147483647\n"
+	          "DynamicPolygon = 0xFFFF\n"
+	          "InstanceVertexBuffer = -2147483648\n"
+	          "\n");
+}
+
+struct header_case {
+	const char *name;
+	std::vector<std::pair<uint32_t, std::vector<unsigned char>>> bytes;	// offset, bytes
+	std::vector<const char *> lines;
+};
+
+TEST(tvkdump, header_values)
+{
+	const unsigned char ff[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+	std::vector<unsigned char> all_ff;
+	for (int i = 0; i < 35; i++)
+		all_ff.insert(all_ff.end(), ff, ff + 4);
+	const header_case cases[] = {
+		{"zero header", {},
+		 {"TotalSize = 0", "ObjectFlag = 0x0", "BeadRoot = 0x0000",
+		  "ObjectMin = (0.000000, 0.000000, 0.000000)", "InstanceVertexBuffer = 0"}},
+		{"all bytes FF", {{0, all_ff}},
+		 {"TotalSize = -1", "ObjectFlag = 0xFFFFFFFF", "TotalVertices = -1",
+		  "BeadRoot = 0xFFFFFFFF", "DynamicPolygon = 0xFFFFFFFF"}},
+		{"little-endian words", {{0, {1, 2, 3, 4}}, {60, {0x00, 0x00, 0x01, 0x00}}},
+		 {"TotalSize = 67305985", "BeadRoot = 0x10000"}},
+		{"radius bytes 00 00 C0 3F", {{104, {0x00, 0x00, 0xC0, 0x3F}}},
+		 {"ObjectRadius = 1.500000"}},
+	};
+	for (const header_case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<unsigned char> bytes(TVK_HEADER_SIZE);
+		for (const auto &patch : c.bytes)
+			std::memcpy(bytes.data() + patch.first, patch.second.data(), patch.second.size());
+		tool_result r = dump(write_temp("case.tvk", bytes));
+		EXPECT_EQ(r.status, 0);
+		EXPECT_EQ(r.err, "");
+		for (const char *line : c.lines)
+			EXPECT_NE(("\n" + r.out).find("\n" + std::string(line) + "\n"), std::string::npos)
+				<< line << " missing from\n" << r.out;
+		ASSERT_GE(r.out.size(), 2u);
+		EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
+	}
+}
+
+// Only the first 140 bytes count: whatever follows never changes the listing.
+TEST(tvkdump, reads_only_the_header)
+{
+	std::vector<unsigned char> bytes(TVK_HEADER_SIZE);
+	for (size_t i = 0; i < bytes.size(); i++)
+		bytes[i] = (unsigned char)(i * 37 + 11);
+	tool_result exact = dump(write_temp("exact.tvk", bytes));
+	bytes.resize(5000, 0xA5);
+	tool_result longer = dump(write_temp("longer.tvk", bytes));
+	EXPECT_EQ(exact.status, 0);
+	EXPECT_EQ(longer.status, 0);
+	EXPECT_EQ(exact.out, longer.out);
+	EXPECT_EQ(longer.err, "");
+}
+
+TEST(tvkdump, short_or_unreadable_input)
+{
+	// A short file has no system error behind it; the message says there
+	// was not enough data rather than "Success".
+	std::string short_file = system_error("fread", ENODATA);
+	expect_failure(dump(write_temp("139.tvk", std::vector<unsigned char>(139))), short_file);
+	expect_failure(dump(write_temp("empty.tvk", {})), short_file);
+	expect_failure(dump(temp_path("does_not_exist.tvk")), system_error("fopen", ENOENT));
+	expect_failure(dump(testing::TempDir()), system_error("fread", EISDIR));
+}
+
+TEST(tvkdump, usage_names_the_program_as_invoked)
+{
+	temp_file f = write_temp("usage.tvk", std::vector<unsigned char>(TVK_HEADER_SIZE));
+	const std::string &path = f.path;
+	const std::string usage = "usage: ./some dir/dump filename.tvk\n";
+	expect_failure(run_tool(tool, {"./some dir/dump"}), usage);
+	expect_failure(run_tool(tool, {"./some dir/dump", path, path}), usage);
+	// With no argv[0] at all the kernel may or may not supply an empty one;
+	// either way it must be a usage failure, not a crash.
+	tool_result bare = run_tool(tool, {});
+	EXPECT_EQ(bare.status, 1);
+	EXPECT_EQ(bare.out, "");
+	EXPECT_EQ(bare.err.rfind("usage: ", 0), 0u) << bare.err;
+}
+
+// A listing that cannot be written is a failure, not a silent success.
+TEST(tvkdump, unwritable_output_fails)
+{
+	temp_file path = write_temp("out.tvk", std::vector<unsigned char>(TVK_HEADER_SIZE));
+	tool_result full = dump(path, stdout_to::dev_full);
+	EXPECT_EQ(full.status, 1);
+	EXPECT_EQ(full.err, system_error("fflush", ENOSPC));
+	tool_result closed = dump(path, stdout_to::closed);
+	EXPECT_EQ(closed.status, 1);
+	EXPECT_EQ(closed.err, system_error("fflush", EBADF));
+}
+
+} // namespace
