@@ -1,0 +1,142 @@
+# Shared by the gyrel test scripts: an Xvfb of their own, gyrel started
+# under apitrace, its window, keys, screenshots and the recorded calls.
+# Every process started here is ended by PID when the script exits.
+#
+# The scripts are called as: SCRIPT GYREL HELPER-DIR SOURCE-DIR
+set -euo pipefail
+
+gyrel=$1
+helpers=$2
+here=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/gyrel-test.XXXXXX")
+owned=()
+
+cleanup() {
+	local i
+	for ((i = ${#owned[@]} - 1; i >= 0; i--)); do
+		kill "${owned[i]}" 2>/dev/null || true
+		wait "${owned[i]}" 2>/dev/null || true
+	done
+	rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Mesa's software renderer gives every run the same pixels. The sanitized
+# build runs under apitrace's preloaded wrapper, which comes before the
+# sanitizer runtime; leaks inside the X, GL and SDL libraries are theirs.
+export LIBGL_ALWAYS_SOFTWARE=1
+export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1
+export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0
+unset DISPLAY
+
+fail() {
+	echo "FAIL: $*" >&2
+	exit 1
+}
+
+# Polls a command until it succeeds, for at most $1 seconds.
+poll() {
+	local limit=$1 start=$SECONDS
+	shift
+	until "$@"; do
+		((SECONDS - start < limit)) || return 1
+		sleep 0.1
+	done
+}
+
+# start_xvfb DEPTH [Xvfb options...]: a server on a free display; sets DISPLAY.
+start_xvfb() {
+	local depth=$1 file
+	shift
+	file=$(mktemp "$work/display.XXXXXX")
+	Xvfb -displayfd 3 -screen 0 "640x480x$depth" -nolisten tcp "$@" \
+		3>"$file" 2>>"$work/xvfb.log" &
+	owned+=($!)
+	poll 20 test -s "$file" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+	export DISPLAY=:$(cat "$file")
+}
+
+# start_gyrel NAME ARGS...: gyrel under apitrace in the background; its
+# output goes to $work/NAME.{out,err,trace}. Sets gyrel_pid and tracer_pid.
+start_gyrel() {
+	local name=$1
+	shift
+	apitrace trace -o "$work/$name.trace" "$gyrel" "$@" \
+		>"$work/$name.out" 2>"$work/$name.err" &
+	tracer_pid=$!
+	owned+=("$tracer_pid")
+	gyrel_pid=
+	poll 20 find_gyrel || fail "$name: gyrel did not start"
+	owned+=("$gyrel_pid")
+}
+
+find_gyrel() {
+	gyrel_pid=$(ps -o pid= --ppid "$tracer_pid" | tr -d ' ' | head -n 1)
+	[ -n "$gyrel_pid" ]
+}
+
+# Waits for gyrel's window to be shown, gives it the keyboard and sets window.
+await_window() {
+	window=$(timeout 30 xdotool search --sync --onlyvisible --class gyrel | head -n 1) ||
+		fail "no gyrel window appeared: $(cat "$work"/*.err)"
+	xdotool windowfocus --sync "$window"
+}
+
+# await_frames N: at least N more frames have been drawn.
+await_frames() {
+	"$helpers/await_frames" "$gyrel_pid" "$1" 120 || fail "gyrel stopped drawing"
+}
+
+# finish_gyrel NAME: waits for gyrel to end; sets status.
+finish_gyrel() {
+	status=0
+	wait "$tracer_pid" || status=$?
+}
+
+# run_gyrel NAME ARGS...: a run that is expected to end by itself.
+run_gyrel() {
+	start_gyrel "$@"
+	finish_gyrel "$1"
+}
+
+# calls NAME: the recorded OpenGL calls, one per line, without call numbers,
+# the calls apitrace adds of its own accord and SDL's GLX set-up; a swap is
+# the bare word glXSwapBuffers.
+calls() {
+	apitrace dump --color=never --call-nos=no "$work/$1.trace" |
+		grep -E '^(gl[A-WYZ]\w*|glXSwapBuffers)\(' | grep -v '// fake$' |
+		sed 's/^glXSwapBuffers(.*/glXSwapBuffers/'
+}
+
+# display_list NAME: the calls compiled into the display list.
+display_list() {
+	calls "$1" | sed -n '/^glNewList(/,/^glEndList(/p'
+}
+
+# shot NAME: counts of the screen's pixels ("lit N coloured N").
+shot() {
+	import -window root -depth 8 "$work/$1.ppm"
+	"$helpers/shot_stats" "$work/$1.ppm"
+}
+
+# expect_same WHAT EXPECTED-FILE ACTUAL-FILE
+expect_same() {
+	diff -u "$2" "$3" >&2 || fail "$1 differs from what was expected"
+}
+
+expect_status() {	# NAME WANT
+	[ "$status" -eq "$2" ] || fail "$1: exit status $status, expected $2; stderr: $(cat "$work/$1.err")"
+}
+
+# messages NAME: what gyrel wrote on standard error, without apitrace's notes.
+messages() {
+	grep -v '^apitrace: ' "$work/$1.err" || true
+}
+
+# quit_gyrel NAME: Esc once the window shows frames; the run must end with 0.
+quit_gyrel() {
+	await_frames 2
+	xdotool key Escape
+	finish_gyrel "$1"
+	expect_status "$1" 0
+}
