@@ -95,12 +95,8 @@ int binary_file::fill()
 	return 1;
 }
 
-int binary_file::eof()
+int binary_file::refill_at_end()
 {
-	if (in == -1)
-		return -1;
-	if (pos < end)
-		return 0;
 	switch (fill()) {
 	case 1:
 		return 0;
@@ -128,7 +124,7 @@ int32_t binary_file::write(const void *data, size_t n)
 	return (int32_t)done;
 }
 
-int32_t binary_file::read(void *buffer, size_t n)
+int32_t binary_file::read_through(void *buffer, size_t n)
 {
 	if (in == -1 || n > INT32_MAX)
 		return -1;

@@ -26,9 +26,20 @@ public:
 	int open_out(const char *name);
 	int close(int output);
 	int32_t seek_out(int32_t offset, int origin);
-	int eof();
+	int eof()
+	{
+		return pos < end ? 0 : refill_at_end();
+	}
 	int32_t write(const void *data, size_t n);
-	int32_t read(void *buffer, size_t n);
+	int32_t read(void *buffer, size_t n)
+	{
+		if (n <= end - pos && n <= INT32_MAX) {
+			std::memcpy(buffer, buf + pos, n);
+			pos += n;
+			return (int32_t)n;
+		}
+		return read_through(buffer, n);
+	}
 
 	// The next bytes as they stand in the file, taken as a host value;
 	// bytes past the end of the file count as zero.
@@ -58,6 +69,8 @@ private:
 	size_t end = 0;	// one past the last buffered byte
 
 	int fill();
+	int refill_at_end();
+	int32_t read_through(void *buffer, size_t n);
 };
 
 // Opens name read-only, refusing anything that is not a regular file

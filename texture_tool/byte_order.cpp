@@ -164,20 +164,41 @@ const int32_t *width_list_for(int opcode)
 	return c ? c->widths : nullptr;
 }
 
+// Reverses count values of one width from p; a loop per width, so each
+// value costs one load, one byte swap and one store.
+static void reverse_run(unsigned char *p, size_t count, int width)
+{
+	switch (width) {
+	case 2:
+		for (size_t i = 0; i < count; i++)
+			reverse_value(p + 2 * i, 2);
+		break;
+	case 4:
+		for (size_t i = 0; i < count; i++)
+			reverse_value(p + 4 * i, 4);
+		break;
+	case 8:
+		for (size_t i = 0; i < count; i++)
+			reverse_value(p + 8 * i, 8);
+		break;
+	}
+}
+
 void swap_by_table(unsigned char *record, size_t size, const int32_t *table)
 {
 	int32_t triples = table[0];
 	for (int32_t t = 0; t < triples; t++) {
 		const int32_t *triple = table + 1 + 3 * t;
 		int32_t count = triple[0], offset = triple[1], width = triple[2];
-		if ((width != 2 && width != 4 && width != 8) || offset < 0)
+		if ((width != 2 && width != 4 && width != 8) || offset < 0 || count <= 0 ||
+		    (size_t)offset >= size)
 			continue;
-		for (int32_t i = 0; i < count; i++) {
-			size_t at = (size_t)offset + (size_t)i * (size_t)width;
-			if (at + (size_t)width > size)
-				break;
-			reverse_value(record + at, width);
-		}
+		// Only the whole values that lie inside the buffer; the division
+		// is paid only by records shorter than their table.
+		size_t n = (size_t)count;
+		if ((size_t)offset + n * (size_t)width > size)
+			n = (size - (size_t)offset) / (size_t)width;
+		reverse_run(record + offset, n, width);
 	}
 }
 

@@ -13,7 +13,7 @@ struct opcode_size {
 	uint16_t size;
 };
 
-const opcode_size structure_sizes[] = {
+constexpr opcode_size known_sizes[] = {
 	{OPCODE_HEADER, 260},
 	{OPCODE_GROUP, 32},
 	{OPCODE_OBJECT, 28},
@@ -38,17 +38,13 @@ const opcode_size structure_sizes[] = {
 	{OPCODE_MATERIAL_PALETTE, 84},
 };
 
-// Indexed by opcode, so the lookup for every record is one load.
-struct size_index {
-	uint16_t size[256] = {};
-	size_index()
-	{
-		for (const opcode_size &s : structure_sizes)
-			size[s.opcode] = s.size;
-	}
-};
-
-const size_index sizes;
+constexpr structure_size_table make_size_index()
+{
+	structure_size_table index{};
+	for (const opcode_size &s : known_sizes)
+		index.size[s.opcode] = s.size;
+	return index;
+}
 
 inline uint16_t swap16(uint16_t v)
 {
@@ -57,25 +53,7 @@ inline uint16_t swap16(uint16_t v)
 
 } // namespace
 
-size_t structure_size(int opcode)
-{
-	return opcode >= 0 && opcode < 256 ? sizes.size[opcode] : 0;
-}
-
-size_t record_size(int opcode, uint16_t length)
-{
-	size_t size = length;
-	size_t known = structure_size(opcode);
-	if (known > size)
-		size = known;
-	return size < 4 ? 4 : size;
-}
-
-size_t record_buffer_size(const flt_record *record)
-{
-	return record_size(record->opcode, record_length(record)) +
-	       (record->opcode == OPCODE_LONG_ID);
-}
+constexpr structure_size_table structure_sizes = make_size_index();
 
 flt_record *read_record(binary_file &file)
 {
@@ -105,7 +83,8 @@ flt_record *read_record(binary_file &file)
 		int32_t n = file.read(buffer + 4, length - 4u);
 		got = n > 0 ? (size_t)n : 0;
 	}
-	std::memset(buffer + 4 + got, 0, size - 4 - got);
+	if (size - 4 > got)
+		std::memset(buffer + 4 + got, 0, size - 4 - got);
 	return record;
 }
 

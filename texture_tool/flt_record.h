@@ -45,17 +45,41 @@ struct flt_record {
 	int16_t length;	// as the file gives it; 32768 and more read as negative
 };
 
-// The structure size of an opcode (format revision 1500), 0 when the tool
-// knows none.
-size_t structure_size(int opcode);
+// Structure sizes (format revision 1500) indexed by opcode, 0 where the
+// tool knows none; read for every record, so the lookup is one load.
+struct structure_size_table {
+	uint16_t size[256];
+};
+extern const structure_size_table structure_sizes;
+
+inline size_t structure_size(int opcode)
+{
+	return opcode >= 0 && opcode < 256 ? structure_sizes.size[opcode] : 0;
+}
 
 // Buffer size for a record, before the extra byte of OPCODE_LONG_ID: the
 // larger of the structure size and the length, and never below the 4
 // header bytes.
-size_t record_size(int opcode, uint16_t length);
+inline size_t record_size(int opcode, uint16_t length)
+{
+	size_t size = length;
+	size_t known = structure_size(opcode);
+	if (known > size)
+		size = known;
+	return size < 4 ? 4 : size;
+}
+
+inline uint16_t record_length(const flt_record *record)
+{
+	return (uint16_t)record->length;
+}
 
 // The size of the heap block behind a record that read_record returned.
-size_t record_buffer_size(const flt_record *record);
+inline size_t record_buffer_size(const flt_record *record)
+{
+	return record_size(record->opcode, record_length(record)) +
+	       (record->opcode == OPCODE_LONG_ID);
+}
 
 inline unsigned char *record_bytes(flt_record *record)
 {
@@ -65,11 +89,6 @@ inline const unsigned char *record_bytes(const flt_record *record)
 {
 	return (const unsigned char *)record;
 }
-inline uint16_t record_length(const flt_record *record)
-{
-	return (uint16_t)record->length;
-}
-
 // Reads the next record from the input side. The length is taken as
 // unsigned; a body cut short by the end of the file reads as zero bytes,
 // and a header cut short gives an empty record of opcode 0 and length 0.
