@@ -20,8 +20,18 @@ namespace {
 // window. Every read is checked against the file size first, so a short
 // read means the file changed under us and fails the load.
 
-constexpr size_t WINDOW_SIZE = 64 * 1024;
-constexpr size_t FIRST_READ = 4096;
+// The tests build the loader a second time with tiny windows to drive every
+// edge of the window logic.
+#ifndef TVK_READ_WINDOW_SIZE
+#define TVK_READ_WINDOW_SIZE (64 * 1024)
+#endif
+#ifndef TVK_READ_FIRST_READ
+#define TVK_READ_FIRST_READ 4096
+#endif
+constexpr size_t WINDOW_SIZE = TVK_READ_WINDOW_SIZE;
+constexpr size_t FIRST_READ = TVK_READ_FIRST_READ;
+// A read position lies at most a skip (36 bytes) past a window's end.
+static_assert(WINDOW_SIZE >= 40 && FIRST_READ > 0, "window too small for a skip and a word");
 constexpr int WINDOWS = 4;
 
 struct tvk_window {
@@ -120,6 +130,8 @@ bool refill(tvk_stream *s, size_t need)
 
 	uint64_t from = w->base + w->len;
 	size_t want = fresh ? FIRST_READ : WINDOW_SIZE - w->len;
+	if (want < s->at + need)
+		want = s->at + need;
 	if (from > s->size || from > (uint64_t)LONG_MAX) {
 		s->bad = true;
 		return false;
