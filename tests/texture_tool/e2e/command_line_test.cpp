@@ -142,7 +142,7 @@ TEST(sarnic_command_line, names_longer_than_79_characters_are_refused)
 	r = run_sarnic(dir.path, {in79, "-s", "-o" + out80});
 	EXPECT_EQ(r.out, banner + cannot_open_output(out80));
 	EXPECT_EQ(r.status, 1);
-	EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{in80, in79, out79}));
+	EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{in79, in80, out79}));
 }
 
 // The mask count at offset 16 of a switch record; more than one mask is

@@ -158,21 +158,32 @@ void expect_write_failure(const run_result &r)
 }
 
 // A file size limit makes the list's writes fail as a full disk would,
-// without needing a file system of a set size.
+// without needing a file system of a set size. With the limit's signal at
+// its default, as under a shell's "ulimit -f", the program must still leave
+// no temporary file behind.
 TEST(sarnic_failed_run, failed_write_is_reported_and_keeps_the_old_list)
 {
-	for (bool insert : {false, true}) {
-		SCOPED_TRACE(insert ? "with -i" : "without -i");
+	struct {
+		bool insert;
+		bool ignore_signal;
+	} cases[] = {{false, true}, {true, true}, {false, false}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.insert ? "with -i" : "without -i") +
+		             (c.ignore_signal ? ", signal ignored" : ", signal at default"));
 		temp_dir dir;
 		write_file(dir / "texture.lst", old_list);
 		write_flt(dir / "in.flt", many_textures());
 		std::vector<std::string> args = {"in.flt", "-s"};
-		if (insert)
+		if (c.insert)
 			args.push_back("-i");
 		run_options opts;
 		opts.file_size_limit = 4096;
+		opts.ignore_file_size_signal = c.ignore_signal;
 		run_result r = run_sarnic(dir.path, args, opts);
-		expect_write_failure(r);
+		if (c.ignore_signal)
+			expect_write_failure(r);
+		else
+			EXPECT_NE(r.status, 0);
 		EXPECT_EQ(read_file(dir / "texture.lst"), old_list);
 		EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"in.flt", "texture.lst"}));
 	}

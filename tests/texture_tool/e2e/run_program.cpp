@@ -20,8 +20,7 @@
 	if (chdir(dir.c_str()) != 0)
 		_exit(126);
 	if (opts.file_size_limit > 0) {
-		// Ignored, the write fails with EFBIG instead of killing the program.
-		signal(SIGXFSZ, SIG_IGN);
+		signal(SIGXFSZ, opts.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
 		struct rlimit lim = {(rlim_t)opts.file_size_limit, (rlim_t)opts.file_size_limit};
 		if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
 			_exit(126);

@@ -20,6 +20,10 @@ struct run_options {
 	// Largest file the program may write, 0 for no limit; used to make
 	// writes fail the way a full disk does.
 	long file_size_limit = 0;
+	// Whether the limit's signal is ignored, so that the write fails with
+	// EFBIG, or left to its default, which ends the program as a shell's
+	// "ulimit -f" does.
+	bool ignore_file_size_signal = true;
 };
 
 // argv[0] is program; args follow. Standard input is /dev/null.
