@@ -1,7 +1,12 @@
 // One measurement per process, so that each load's peak resident size is
-// its own: prints "seconds peak-kB [model-bytes]".
-// usage: model_load_bench tvk FILE | assimp FILE | idle
+// its own. Prints "wall-seconds cpu-seconds peak-kB [model-bytes]"; CPU
+// time is printed too because the machines this runs on are often shared,
+// and wall time then includes waiting for a core.
+// usage: model_load_bench tvk FILE | assimp FILE | cat FILE | idle
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,11 +20,30 @@
 
 namespace {
 
+using steady = std::chrono::steady_clock;
+
+double seconds(const timeval &t)
+{
+	return (double)t.tv_sec + (double)t.tv_usec / 1e6;
+}
+
+double cpu_seconds(int who)
+{
+	rusage ru;
+	getrusage(who, &ru);
+	return seconds(ru.ru_utime) + seconds(ru.ru_stime);
+}
+
 long peak_kb()
 {
 	rusage ru;
 	getrusage(RUSAGE_SELF, &ru);
 	return ru.ru_maxrss;
+}
+
+double since(steady::time_point t0)
+{
+	return std::chrono::duration<double>(steady::now() - t0).count();
 }
 
 // What the model itself asked for: every allocation the loader makes for
@@ -43,9 +67,64 @@ size_t model_bytes(const tvk_model *m)
 	return n;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t0)
+int bench_tvk(const char *path)
 {
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	double c0 = cpu_seconds(RUSAGE_SELF);
+	steady::time_point t0 = steady::now();
+	tvk_model *m = tvk_read(path);
+	if (m == nullptr) {
+		std::fprintf(stderr, "model_load_bench: %s: not loaded\n", path);
+		return 1;
+	}
+	double wall = since(t0), cpu = cpu_seconds(RUSAGE_SELF) - c0;
+	size_t bytes = model_bytes(m);	// the walk is not the loader's time
+	c0 = cpu_seconds(RUSAGE_SELF);
+	t0 = steady::now();
+	tvk_free(m);
+	wall += since(t0);
+	cpu += cpu_seconds(RUSAGE_SELF) - c0;
+	std::printf("%.6f %.6f %ld %zu\n", wall, cpu, peak_kb(), bytes);
+	return 0;
+}
+
+int bench_assimp(const char *path)
+{
+	double c0 = cpu_seconds(RUSAGE_SELF);
+	steady::time_point t0 = steady::now();
+	const aiScene *scene = aiImportFile(path, 0);
+	if (scene == nullptr) {
+		std::fprintf(stderr, "model_load_bench: %s: %s\n", path, aiGetErrorString());
+		return 1;
+	}
+	aiReleaseImport(scene);
+	double wall = since(t0), cpu = cpu_seconds(RUSAGE_SELF) - c0;
+	std::printf("%.6f %.6f %ld\n", wall, cpu, peak_kb());
+	return 0;
+}
+
+// cat runs as our child so that its CPU time comes from its own rusage.
+int bench_cat(const char *path)
+{
+	steady::time_point t0 = steady::now();
+	pid_t pid = fork();
+	if (pid == 0) {
+		int null = open("/dev/null", O_WRONLY);
+		if (null < 0 || dup2(null, 1) < 0)
+			_exit(127);
+		execlp("cat", "cat", path, (char *)nullptr);
+		_exit(127);
+	}
+	int status;
+	rusage ru;
+	if (pid < 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
+	    WEXITSTATUS(status) != 0) {
+		std::fprintf(stderr, "model_load_bench: cat %s failed\n", path);
+		return 1;
+	}
+	double wall = since(t0);
+	std::printf("%.6f %.6f %ld\n", wall, seconds(ru.ru_utime) + seconds(ru.ru_stime),
+	            ru.ru_maxrss);
+	return 0;
 }
 
 } // namespace
@@ -53,38 +132,15 @@ double seconds_since(std::chrono::steady_clock::time_point t0)
 int main(int argc, char **argv)
 {
 	if (argc == 2 && std::strcmp(argv[1], "idle") == 0) {
-		std::printf("0 %ld\n", peak_kb());
+		std::printf("0 0 %ld\n", peak_kb());
 		return 0;
 	}
-	if (argc != 3) {
-		std::fprintf(stderr, "usage: model_load_bench tvk FILE | assimp FILE | idle\n");
-		return 1;
-	}
-	auto t0 = std::chrono::steady_clock::now();
-	if (std::strcmp(argv[1], "tvk") == 0) {
-		tvk_model *m = tvk_read(argv[2]);
-		if (m == nullptr) {
-			std::fprintf(stderr, "model_load_bench: %s: not loaded\n", argv[2]);
-			return 1;
-		}
-		double s = seconds_since(t0);
-		size_t bytes = model_bytes(m);	// the walk is not the loader's time
-		auto t1 = std::chrono::steady_clock::now();
-		tvk_free(m);
-		s += seconds_since(t1);
-		std::printf("%.6f %ld %zu\n", s, peak_kb(), bytes);
-		return 0;
-	}
-	if (std::strcmp(argv[1], "assimp") == 0) {
-		const aiScene *scene = aiImportFile(argv[2], 0);
-		if (scene == nullptr) {
-			std::fprintf(stderr, "model_load_bench: %s: %s\n", argv[2], aiGetErrorString());
-			return 1;
-		}
-		aiReleaseImport(scene);
-		std::printf("%.6f %ld\n", seconds_since(t0), peak_kb());
-		return 0;
-	}
-	std::fprintf(stderr, "model_load_bench: unknown mode %s\n", argv[1]);
+	if (argc == 3 && std::strcmp(argv[1], "tvk") == 0)
+		return bench_tvk(argv[2]);
+	if (argc == 3 && std::strcmp(argv[1], "assimp") == 0)
+		return bench_assimp(argv[2]);
+	if (argc == 3 && std::strcmp(argv[1], "cat") == 0)
+		return bench_cat(argv[2]);
+	std::fprintf(stderr, "usage: model_load_bench tvk FILE | assimp FILE | cat FILE | idle\n");
 	return 1;
 }
