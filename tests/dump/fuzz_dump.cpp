@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
 {
 	unsigned char bytes[TVK_HEADER_SIZE] = {};
-	std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
+	if (size > 0)
+		std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
 	char *text = nullptr;
 	size_t len = 0;
 	FILE *out = open_memstream(&text, &len);
