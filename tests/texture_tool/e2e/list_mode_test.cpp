@@ -135,18 +135,26 @@ TEST(sarnic_list_mode, long_reference_is_cut_to_31_characters)
 	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list(2, {{0, "r.rgb"}, {1, "b.rgb"}}));
 }
 
-// A description past its 63 characters must not turn into the next entry.
-TEST(sarnic_list_mode, long_description_is_passed_over)
+// A description past its 63 characters must not turn into the next entry,
+// and one that just fits must not swallow the next line. The text looks
+// like entries so that any of it read as one shows.
+TEST(sarnic_list_mode, descriptions_of_any_length_end_with_their_line)
 {
-	two_models m;
 	std::string words;
-	while (words.size() < 150)
+	while (words.size() < 200)
 		words += "9 bogus.flt ";
-	write_file(m.dir / "models.lst", "1 tank.flt " + words + "\n2 truck.flt " + words + "\n");
-	run_result r = run_sarnic(m.dir.path, {"models.lst"});
-	EXPECT_EQ(r.out, banner + tank_lines + processing_file("truck.FLT") + done);
-	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(read_file(m.dir / "texture.lst"), two_models_list);
+	for (const std::string end : {"\n", "\r\n"})
+		for (size_t length : {1, 62, 63, 64, 65, 150}) {
+			SCOPED_TRACE(std::to_string(length) + (end == "\n" ? " LF" : " CR LF"));
+			two_models m;
+			std::string description = words.substr(0, length - 1) + "x";
+			write_file(m.dir / "models.lst",
+			           "1 tank.flt " + description + end + "2 truck.flt " + description + end);
+			run_result r = run_sarnic(m.dir.path, {"models.lst"});
+			EXPECT_EQ(r.out, banner + tank_lines + processing_file("truck.FLT") + done);
+			EXPECT_EQ(r.status, 0);
+			EXPECT_EQ(read_file(m.dir / "texture.lst"), two_models_list);
+		}
 }
 
 // Model names that do not fit: more than 79 characters, or a stem of more
