@@ -12,6 +12,12 @@
 #include <cstdint>
 #include <cstring>
 
+// Tests build the reader with a buffer of a few bytes, so that reads
+// across its refills happen in every test.
+#ifndef SARNIC_READ_BUFFER_SIZE
+#define SARNIC_READ_BUFFER_SIZE (64 * 1024)
+#endif
+
 class binary_file {
 public:
 	int in = -1;	// descriptor of the input side, -1 when closed
@@ -63,7 +69,7 @@ public:
 	}
 
 private:
-	enum { BUFFER_SIZE = 64 * 1024 };
+	enum { BUFFER_SIZE = SARNIC_READ_BUFFER_SIZE };
 	unsigned char buf[BUFFER_SIZE];
 	size_t pos = 0;	// next byte to hand out
 	size_t end = 0;	// one past the last buffered byte
