@@ -1,10 +1,11 @@
 // Waits until a running gyrel has drawn at least COUNT frames:
 //   await_frames PID COUNT TIMEOUT-SECONDS
-// Every frame ends in one 50 ms sleep of the main thread, so sampling the
-// thread's current system call and counting its entries into a sleep gives
-// a lower bound on the frames drawn: two sleeps merged by a missed sample
-// only make the count lower. Exits 0 once the count is reached, 1 when the
-// process ends or the time runs out first.
+// Every frame ends in one 50 ms sleep of the main thread, and nothing else
+// that thread does sleeps. Sampling the thread every few milliseconds finds
+// it inside each of those sleeps; two samples belong to different sleeps
+// exactly when the thread has blocked again in between, which its count of
+// voluntary context switches shows. Exits 0 once the count is reached, 1
+// when the process ends or the time runs out first.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +19,26 @@ constexpr long SYS_NANOSLEEP = 35;
 constexpr long SYS_CLOCK_NANOSLEEP = 230;
 
 // -1 when the process is gone.
-long current_syscall(const std::string &path)
+long current_syscall(const std::string &task)
 {
-	std::ifstream in(path);
+	std::ifstream in(task + "/syscall");
 	std::string first;
 	if (!(in >> first))
 		return -1;
 	if (first == "running")
 		return 0;
 	return std::strtol(first.c_str(), nullptr, 10);
+}
+
+long voluntary_switches(const std::string &task)
+{
+	std::ifstream in(task + "/status");
+	std::string line;
+	const std::string key = "voluntary_ctxt_switches:";
+	while (std::getline(in, line))
+		if (line.compare(0, key.size(), key) == 0)
+			return std::strtol(line.c_str() + key.size(), nullptr, 10);
+	return -1;
 }
 
 } // namespace
@@ -41,25 +53,30 @@ int main(int argc, char **argv)
 	const long want = std::atol(argv[2]);
 	const auto deadline = std::chrono::steady_clock::now() +
 	                      std::chrono::seconds(std::atol(argv[3]));
-	const std::string path = "/proc/" + pid + "/task/" + pid + "/syscall";
+	const std::string task = "/proc/" + pid + "/task/" + pid;
 	long frames = 0;
-	bool sleeping = false;
+	long last_sleep = -1;   // switch count seen in the last sleep counted
 	while (frames < want) {
 		if (std::chrono::steady_clock::now() > deadline) {
 			std::fprintf(stderr, "%s: only %ld frames seen before the timeout\n", argv[0], frames);
 			return 1;
 		}
-		long nr = current_syscall(path);
-		if (nr < 0) {
+		// The switch count before and after: when they agree, the thread
+		// did not move between them, so the count names the sleep it is in.
+		long before = voluntary_switches(task);
+		long nr = current_syscall(task);
+		long after = voluntary_switches(task);
+		if (nr < 0 || before < 0 || after < 0) {
 			std::fprintf(stderr, "%s: process %s ended after %ld frames\n", argv[0],
 			             pid.c_str(), frames);
 			return 1;
 		}
-		bool now = nr == SYS_NANOSLEEP || nr == SYS_CLOCK_NANOSLEEP;
-		if (now && !sleeping)
+		bool asleep = nr == SYS_NANOSLEEP || nr == SYS_CLOCK_NANOSLEEP;
+		if (asleep && before == after && after != last_sleep) {
 			frames++;
-		sleeping = now;
-		std::this_thread::sleep_for(std::chrono::milliseconds(3));
+			last_sleep = after;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	}
 	return 0;
 }

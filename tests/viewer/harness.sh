@@ -17,7 +17,7 @@ cleanup() {
 		kill "${owned[i]}" 2>/dev/null || true
 		wait "${owned[i]}" 2>/dev/null || true
 	done
-	rm -rf "$work"
+	[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
