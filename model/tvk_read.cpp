@@ -315,15 +315,18 @@ bool push(bead_stack *st, uint32_t offset, tvk_bead **slot)
 	return true;
 }
 
-// One bit per file offset: a bead reached a second time (a cycle, or a
-// subtree shared by two parents) is refused. Beads sit at 32-bit offsets,
-// so the map never needs more than 2^32 bits.
+// A bead reached a second time (a cycle, or a subtree shared by two
+// parents) is refused. One bit per 16-byte block of the file is enough and
+// costs a sixteenth of a bit per byte: beads are 16 bytes long, so two beads
+// that start in the same block would overlap, which no writer does; such a
+// file is refused as well.
 bool first_visit(unsigned char *seen, uint32_t offset)
 {
-	unsigned char bit = (unsigned char)(1u << (offset & 7));
-	if (seen[offset >> 3] & bit)
+	uint32_t block = offset >> 4;
+	unsigned char bit = (unsigned char)(1u << (block & 7));
+	if (seen[block >> 3] & bit)
 		return false;
-	seen[offset >> 3] |= bit;
+	seen[block >> 3] |= bit;
 	return true;
 }
 
@@ -365,8 +368,9 @@ bool read_beads(tvk_stream *s, tvk_model *tvk, uint32_t root)
 	// Offset 0 is the header, never a bead.
 	if (root == 0)
 		return false;
-	uint64_t bits = s->size < (1ull << 32) ? s->size : (1ull << 32);
-	unsigned char *seen = (unsigned char *)std::calloc((size_t)((bits + 7) / 8), 1);
+	// Beads sit at 32-bit offsets: at most 2^28 blocks.
+	uint64_t blocks = ((s->size < (1ull << 32) ? s->size : (1ull << 32)) + 15) / 16;
+	unsigned char *seen = (unsigned char *)std::calloc((size_t)((blocks + 7) / 8), 1);
 	if (!seen)
 		return false;
 	bead_stack st = {nullptr, 0, 0};

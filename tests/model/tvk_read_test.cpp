@@ -379,6 +379,13 @@ TEST(TvkRead, RefusesMalformedFiles)
 		{"coordinate number 2^32-1",
 		 [&](base_file &f) { tvk_put_u32(f.w, f.vertices + 28, far); }},
 		{"BeadRoot 0", [](base_file &f) { tvk_put_u32(f.w, 60, 0); }},
+		{"two leaves overlapping in one 16-byte block",
+		 [](base_file &f) {
+			 // Zeros at an aligned offset: a leaf there and another 4 bytes on.
+			 uint32_t at = tvk_append(f.w, 32, 16 - f.size() % 16);
+			 tvk_set_child1(f.w, f.leaf, at);
+			 tvk_set_child2(f.w, f.leaf, at + 4);
+		 }},
 	};
 	for (const refusal &c : cases) {
 		base_file f;
