@@ -2,12 +2,13 @@
 # under apitrace, its window, keys, screenshots and the recorded calls.
 # Every process started here is ended by PID when the script exits.
 #
-# The scripts are called as: SCRIPT GYREL HELPER-DIR SOURCE-DIR
+# The scripts are called as: SCRIPT GYREL HELPER-DIR SOURCE-DIR SAMPLES-DIR
 set -euo pipefail
 
 gyrel=$1
 helpers=$2
 here=$3
+samples=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/gyrel-test.XXXXXX")
 owned=()
 
@@ -52,12 +53,16 @@ start_xvfb() {
 	Xvfb -displayfd 3 -screen 0 "640x480x$depth" -nolisten tcp "$@" \
 		3>"$file" 2>>"$work/xvfb.log" &
 	owned+=($!)
-	poll 20 test -s "$file" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-	export DISPLAY=:$(cat "$file")
+	local number
+	# The number is complete once its line ends.
+	poll 20 read -r number <"$file" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+	read -r number <"$file"
+	export DISPLAY=:$number
 }
 
 # start_gyrel NAME ARGS...: gyrel under apitrace in the background; its
-# output goes to $work/NAME.{out,err,trace}. Sets gyrel_pid and tracer_pid.
+# output goes to $work/NAME.{out,err,trace}. Sets tracer_pid; gyrel's own
+# PID (gyrel_pid) is looked up once its window is there.
 start_gyrel() {
 	local name=$1
 	shift
@@ -66,8 +71,6 @@ start_gyrel() {
 	tracer_pid=$!
 	owned+=("$tracer_pid")
 	gyrel_pid=
-	poll 20 find_gyrel || fail "$name: gyrel did not start"
-	owned+=("$gyrel_pid")
 }
 
 find_gyrel() {
@@ -75,10 +78,18 @@ find_gyrel() {
 	[ -n "$gyrel_pid" ]
 }
 
+ended() {	# PID: gone, or a zombie waiting to be collected
+	local state
+	state=$(ps -o stat= -p "$1" || true)
+	[ -z "$state" ] || [[ $state == Z* ]]
+}
+
 # Waits for gyrel's window to be shown, gives it the keyboard and sets window.
 await_window() {
 	window=$(timeout 30 xdotool search --sync --onlyvisible --class gyrel | head -n 1) ||
 		fail "no gyrel window appeared: $(cat "$work"/*.err)"
+	poll 20 find_gyrel || fail "gyrel's process not found"
+	owned+=("$gyrel_pid")
 	xdotool windowfocus --sync "$window"
 }
 
@@ -96,6 +107,7 @@ finish_gyrel() {
 # run_gyrel NAME ARGS...: a run that is expected to end by itself.
 run_gyrel() {
 	start_gyrel "$@"
+	poll 60 ended "$tracer_pid" || fail "$1: gyrel did not end by itself"
 	finish_gyrel "$1"
 }
 
