@@ -39,7 +39,8 @@ public:
 	int32_t write(const void *data, size_t n);
 	int32_t read(void *buffer, size_t n)
 	{
-		if (n <= end - pos && n <= INT32_MAX) {
+		// n - 1 wraps for n == 0, which the slow path answers.
+		if (n - 1 < end - pos) {
 			std::memcpy(buffer, buf + pos, n);
 			pos += n;
 			return (int32_t)n;

@@ -54,13 +54,20 @@ static bool is_registered(const texture_registry &registry, const char *name)
 	return false;
 }
 
+// The identifier after id; a list that already holds the largest one
+// keeps it rather than wrapping around to negative identifiers.
+static int32_t following_id(int32_t id)
+{
+	return id < INT32_MAX ? id + 1 : INT32_MAX;
+}
+
 // -1 is the list's end mark, so no texture may carry it.
 static int32_t take_next_id(texture_registry &registry)
 {
 	if (registry.next_id == LIST_END_MARK)
 		registry.next_id = 0;
 	int32_t id = registry.next_id;
-	registry.next_id = (int32_t)((uint32_t)id + 1u);
+	registry.next_id = following_id(id);
 	return id;
 }
 
@@ -113,7 +120,7 @@ int load_texture_list(texture_registry &registry, binary_file &file, const char 
 			break;
 		}
 		if (id >= registry.next_id)
-			registry.next_id = (int32_t)((uint32_t)id + 1u);
+			registry.next_id = following_id(id);
 		std::memcpy(e->name, name, sizeof name);
 		e->id = id;
 		append_entry(registry, e);

@@ -21,7 +21,8 @@ struct test_record {
 		r = (flt_record *)std::calloc(1, size);
 		r->opcode = (int16_t)opcode;
 		r->length = (int16_t)length;
-		std::memcpy(record_bytes(r) + 4, body.data(), std::min(body.size(), size - 4));
+		if (!body.empty())
+			std::memcpy(record_bytes(r) + 4, body.data(), std::min(body.size(), size - 4));
 	}
 	~test_record() { std::free(r); }
 	unsigned char *bytes() { return record_bytes(r); }
