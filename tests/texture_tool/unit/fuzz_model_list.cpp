@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	std::string path = write_fuzz_file("models.txt", data, size);
+	fuzz_scratch scratch;
+	std::string path = scratch.write("models.txt", data, size);
 	text_stream list;
 	if (!list.open_in(path.c_str()))
 		std::abort();

@@ -31,10 +31,10 @@ static void scan(const std::string &path)
 	(void)records;
 }
 
-static void find_levels()
+static void find_levels(const fuzz_scratch &scratch)
 {
 	lod_list lods;
-	std::string model = fuzz_dir() + "/m";
+	std::string model = scratch.path("m");
 	if (find_lods(model.c_str(), lods) != LODS_FOUND || lods.count < 1)
 		std::abort();
 	int n = 0;
@@ -48,8 +48,9 @@ static void find_levels()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	scan(write_fuzz_file("f.flt", data, size));
-	write_fuzz_file("m.FLT", data, size);
-	find_levels();
+	fuzz_scratch scratch;
+	scan(scratch.write("f.flt", data, size));
+	scratch.write("m.FLT", data, size);
+	find_levels(scratch);
 	return 0;
 }

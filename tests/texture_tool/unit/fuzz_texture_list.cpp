@@ -36,8 +36,9 @@ static std::vector<char> load_and_write(const std::string &in, const std::string
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	std::string in = write_fuzz_file("in.lst", data, size);
-	std::string first = fuzz_dir() + "/first.lst", second = fuzz_dir() + "/second.lst";
+	fuzz_scratch scratch;
+	std::string in = scratch.write("in.lst", data, size);
+	std::string first = scratch.path("first.lst"), second = scratch.path("second.lst");
 	std::vector<char> a = load_and_write(in, first, true);
 	std::vector<char> b = load_and_write(first, second, false);
 	if (a != b)
