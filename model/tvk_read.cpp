@@ -31,7 +31,8 @@ namespace {
 constexpr size_t WINDOW_SIZE = TVK_READ_WINDOW_SIZE;
 constexpr size_t FIRST_READ = TVK_READ_FIRST_READ;
 // A read position lies at most a skip (36 bytes) past a window's end.
-static_assert(WINDOW_SIZE >= 40 && FIRST_READ > 0, "window too small for a skip and a word");
+static_assert(WINDOW_SIZE >= 40 && FIRST_READ > 0 && FIRST_READ <= WINDOW_SIZE,
+              "a window must hold a skip and a word");
 constexpr int WINDOWS = 4;
 
 struct tvk_window {
