@@ -29,6 +29,9 @@ static void watch_signals()
 	static const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 	for (int sig : signals)
 		signal(sig, remove_pending);
+	// Past a file size limit the write then fails, and is reported like a
+	// full disk, instead of the signal ending the run mid-list.
+	signal(SIGXFSZ, SIG_IGN);
 }
 
 static void set_pending(const std::string &name)
