@@ -1,5 +1,5 @@
 // One measurement per process, so that each load's peak resident size is
-// its own. Prints "wall-seconds cpu-seconds peak-kB [model-bytes]"; CPU
+// its own. Prints "wall-seconds cpu-seconds peak-kB [model-bytes resident-kB]"; CPU
 // time is printed too because the machines this runs on are often shared,
 // and wall time then includes waiting for a core.
 // usage: model_load_bench tvk FILE | assimp FILE | cat FILE | idle
@@ -41,6 +41,20 @@ long peak_kb()
 	return ru.ru_maxrss;
 }
 
+// Resident size now, in kB: after the load it is what the model occupies
+// with the allocator's own overhead, which no loader can avoid.
+long resident_kb()
+{
+	long pages = 0, resident = 0;
+	FILE *f = std::fopen("/proc/self/statm", "r");
+	if (f) {
+		if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+			resident = 0;
+		std::fclose(f);
+	}
+	return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 double since(steady::time_point t0)
 {
 	return std::chrono::duration<double>(steady::now() - t0).count();
@@ -77,13 +91,14 @@ int bench_tvk(const char *path)
 		return 1;
 	}
 	double wall = since(t0), cpu = cpu_seconds(RUSAGE_SELF) - c0;
+	long loaded_kb = resident_kb();
 	size_t bytes = model_bytes(m);	// the walk is not the loader's time
 	c0 = cpu_seconds(RUSAGE_SELF);
 	t0 = steady::now();
 	tvk_free(m);
 	wall += since(t0);
 	cpu += cpu_seconds(RUSAGE_SELF) - c0;
-	std::printf("%.6f %.6f %ld %zu\n", wall, cpu, peak_kb(), bytes);
+	std::printf("%.6f %.6f %ld %zu %ld\n", wall, cpu, peak_kb(), bytes, loaded_kb);
 	return 0;
 }
 
