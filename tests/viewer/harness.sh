@@ -28,6 +28,10 @@ trap cleanup EXIT
 export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1
 export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0
+# Mesa unloads its driver when SDL closes the display, before the leak check
+# at exit; what the driver still held then looks leaked and cannot even be
+# named. Preloading the driver keeps it, and what it holds, in place.
+dri_driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
 unset DISPLAY
 
 fail() {
@@ -66,7 +70,7 @@ start_xvfb() {
 start_gyrel() {
 	local name=$1
 	shift
-	apitrace trace -o "$work/$name.trace" "$gyrel" "$@" \
+	LD_PRELOAD=$dri_driver apitrace trace -o "$work/$name.trace" "$gyrel" "$@" \
 		>"$work/$name.out" 2>"$work/$name.err" &
 	tracer_pid=$!
 	owned+=("$tracer_pid")
