@@ -27,3 +27,30 @@ echo "== raw bytes"
 od -A d -t x1z "$texlist" | head -8
 
 # --- gyrel ---
+# On a desktop the textured sample spins in its own window until Esc. With
+# no display it spins for a few seconds on a virtual screen instead, and the
+# picture is saved as a PNG file.
+echo "== gyrel samples/cube.tvk samples/cube.png (T texturing, L lighting, W wireframe, Esc quits)"
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+	"$build/viewer/gyrel" samples/cube.tvk samples/cube.png
+else
+	(
+		shot=$build/gyrel-cube.png
+		work=$(mktemp -d)
+		pids=()
+		trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+		Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+		pids+=($!)
+		for _ in $(seq 100); do read -r number <"$work/display" 2>/dev/null && break; sleep 0.1; done
+		export DISPLAY=:$number LIBGL_ALWAYS_SOFTWARE=1
+		"$build/viewer/gyrel" samples/cube.tvk samples/cube.png &
+		gyrel=$!
+		pids=("$gyrel" "${pids[@]}")
+		window=$(timeout 30 xdotool search --sync --onlyvisible --class gyrel | head -n 1)
+		sleep 2
+		import -window root "$shot"
+		xdotool windowfocus --sync "$window" key Escape
+		wait "$gyrel"
+		echo "no display here: ran on a virtual screen, screenshot in $shot"
+	)
+fi
