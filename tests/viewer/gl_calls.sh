@@ -102,7 +102,7 @@ quit_gyrel tree0
 tree_list 0 0 0 0 >"$work/want"
 display_list tree0 >"$work/got"
 expect_same "display list of the tree without textures" "$work/want" "$work/got"
-calls tree0 | grep -c '^glGenTextures' >/dev/null && fail "textures generated without texture files"
+! calls tree0 | grep '^glGenTextures' >/dev/null || fail "textures generated without texture files"
 [ "$(calls tree0 | tail -n 1)" = 'glDeleteTextures(n = 0, textures = NULL)' ] ||
 	fail "teardown without textures: $(calls tree0 | tail -n 2)"
 
@@ -136,7 +136,7 @@ quit_gyrel odd
 display_list odd >"$work/got"
 expect_same "display list of beads without polygons" "$work/want" "$work/got"
 # Radius 2: far plane at 8.
-calls odd | grep -qxF 'glFrustum(left = -1.333333333333333, right = 1.333333333333333, bottom = -1, top = 1, zNear = 1, zFar = 8)' ||
+calls odd | grep -xF 'glFrustum(left = -1.333333333333333, right = 1.333333333333333, bottom = -1, top = 1, zNear = 1, zFar = 8)' >/dev/null ||
 	fail "frustum for radius 2: $(calls odd | grep glFrustum)"
 
 echo "gl_calls: ok"

@@ -50,18 +50,33 @@ poll() {
 }
 
 # start_xvfb DEPTH [Xvfb options...]: a server on a free display; sets DISPLAY.
+# The display number is drawn at random from a range of its own rather than
+# left to Xvfb: a number freed a moment ago can still lose its socket to
+# the server that is shutting down on it. Without -noreset the server resets
+# when its last client leaves, and the next run's connection can fall into
+# that reset.
 start_xvfb() {
-	local depth=$1 file
+	local depth=$1 attempt number file pid start=$SECONDS
 	shift
-	file=$(mktemp "$work/display.XXXXXX")
-	Xvfb -displayfd 3 -screen 0 "640x480x$depth" -nolisten tcp "$@" \
-		3>"$file" 2>>"$work/xvfb.log" &
-	owned+=($!)
-	local number
-	# The number is complete once its line ends.
-	poll 20 read -r number <"$file" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-	read -r number <"$file"
-	export DISPLAY=:$number
+	for attempt in 1 2 3 4 5 6 7 8; do
+		number=$((300 + RANDOM % 3000))
+		file=$(mktemp "$work/display.XXXXXX")
+		Xvfb ":$number" -displayfd 3 -screen 0 "640x480x$depth" -nolisten tcp -noreset "$@" \
+			3>"$file" 2>>"$work/xvfb.log" &
+		pid=$!
+		# Ready once it has written its number; gone when the display is taken.
+		until read -r _ <"$file" || ended "$pid"; do
+			((SECONDS - start < 30)) || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+			sleep 0.1
+		done
+		if ! ended "$pid"; then
+			owned+=("$pid")
+			export DISPLAY=:$number
+			return 0
+		fi
+		wait "$pid" || true
+	done
+	fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # start_gyrel NAME ARGS...: gyrel under apitrace in the background; its

@@ -45,7 +45,7 @@ expect_failure no_glx "SDL_SetVideoMode error: " prefix
 
 # no_list NAME: the start-up stopped before the display list.
 no_list() {
-	! calls "$1" | grep -qE '^gl(NewList|CallList)\(' || fail "$1: went on after the failed texture"
+	! calls "$1" | grep -E '^gl(NewList|CallList)\(' >/dev/null || fail "$1: went on after the failed texture"
 }
 
 # A 16-bit display converts images to 2 bytes per pixel, which the upload
