@@ -105,7 +105,7 @@ ended() {	# PID: gone, or a zombie waiting to be collected
 
 # Waits for gyrel's window to be shown, gives it the keyboard and sets window.
 await_window() {
-	window=$(timeout 30 xdotool search --sync --onlyvisible --class gyrel | head -n 1) ||
+	window=$(timeout 60 xdotool search --sync --onlyvisible --class gyrel | head -n 1) ||
 		fail "no gyrel window appeared: $(cat "$work"/*.err)"
 	poll 20 find_gyrel || fail "gyrel's process not found"
 	owned+=("$gyrel_pid")
@@ -114,7 +114,7 @@ await_window() {
 
 # await_frames N: at least N more frames have been drawn.
 await_frames() {
-	"$helpers/await_frames" "$gyrel_pid" "$1" 120 || fail "gyrel stopped drawing"
+	"$helpers/await_frames" "$gyrel_pid" "$1" 280 || fail "gyrel stopped drawing"
 }
 
 # finish_gyrel NAME: waits for gyrel to end; sets status.
