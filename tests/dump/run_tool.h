@@ -1,5 +1,8 @@
 // Runs a program as a child process and collects what it wrote and how it
 // ended, so its output can be compared byte for byte.
+// Only obj2tvk's tests still use this; they build the file directly. The
+// shared runner, run_program.h in tests/support, offers the same options
+// and is the one for new tests.
 #ifndef RUN_TOOL_H
 #define RUN_TOOL_H
 

@@ -1,50 +1,25 @@
 // tvkdump run as a program: its listing, messages and exit statuses.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "run_tool.h"
+#include "run_program.h"
+#include "scratch_dir.h"
 #include "tvk_writer.h"
 
 namespace {
 
 const std::string tool = TVKDUMP_PATH;
 
-std::string temp_path(const std::string &name)
+run_result dump(const std::string &path, stdout_to where = stdout_to::pipe)
 {
-	return testing::TempDir() + "tvkdump_" + std::to_string(getpid()) + "_" + name;
-}
-
-// A fixture file that is gone when the test that made it ends.
-struct temp_file {
-	std::string path;
-	explicit temp_file(std::string p) : path(std::move(p)) {}
-	temp_file(const temp_file &) = delete;
-	temp_file &operator=(const temp_file &) = delete;
-	~temp_file() { unlink(path.c_str()); }
-};
-
-temp_file write_temp(const std::string &name, const std::vector<unsigned char> &bytes)
-{
-	std::string path = temp_path(name);
-	EXPECT_TRUE(tvk_write_file(bytes, path));
-	return temp_file(path);
-}
-
-tool_result dump(const std::string &path, stdout_to where = stdout_to::pipe)
-{
-	return run_tool(tool, {"tvkdump", path}, where);
-}
-
-tool_result dump(const temp_file &f, stdout_to where = stdout_to::pipe)
-{
-	return dump(f.path, where);
+	run_options opts;
+	opts.out = where;
+	return run_program_argv(tool, {"tvkdump", path}, opts);
 }
 
 std::string system_error(const char *call, int err)
@@ -52,7 +27,7 @@ std::string system_error(const char *call, int err)
 	return std::string(call) + ": " + std::strerror(err) + "\n";
 }
 
-void expect_failure(const tool_result &r, const std::string &err)
+void expect_failure(const run_result &r, const std::string &err)
 {
 	EXPECT_EQ(r.status, 1);
 	EXPECT_EQ(r.out, "");
@@ -63,6 +38,7 @@ void expect_failure(const tool_result &r, const std::string &err)
 // printed with the wrong conversion shows up in this one listing.
 TEST(tvkdump, prints_every_field_in_order)
 {
+	scratch_dir dir;
 	tvk_writer w;
 	const uint32_t words[35] = {
 		123456, 140, (uint32_t)-7, 0x1F, 24, 8, 1, 2, 3, 4, 5, 6,
@@ -75,7 +51,7 @@ TEST(tvkdump, prints_every_field_in_order)
 	                          3.14159274f, INFINITY};
 	for (uint32_t i = 0; i < 10; i++)
 		tvk_put_f32(w, 80 + 4 * i, floats[i]);
-	tool_result r = dump(write_temp("fields.tvk", w.bytes));
+	run_result r = dump(dir.write("fields.tvk", w.bytes));
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(r.err, "");
 	EXPECT_EQ(r.out,
@@ -121,6 +97,7 @@ struct header_case {
 
 TEST(tvkdump, header_values)
 {
+	scratch_dir dir;
 	const unsigned char ff[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 	std::vector<unsigned char> all_ff;
 	for (int i = 0; i < 35; i++)
@@ -142,7 +119,7 @@ TEST(tvkdump, header_values)
 		std::vector<unsigned char> bytes(TVK_HEADER_SIZE);
 		for (const auto &patch : c.bytes)
 			std::memcpy(bytes.data() + patch.first, patch.second.data(), patch.second.size());
-		tool_result r = dump(write_temp("case.tvk", bytes));
+		run_result r = dump(dir.write("case.tvk", bytes));
 		EXPECT_EQ(r.status, 0);
 		EXPECT_EQ(r.err, "");
 		for (const char *line : c.lines)
@@ -156,12 +133,13 @@ TEST(tvkdump, header_values)
 // Only the first 140 bytes count: whatever follows never changes the listing.
 TEST(tvkdump, reads_only_the_header)
 {
+	scratch_dir dir;
 	std::vector<unsigned char> bytes(TVK_HEADER_SIZE);
 	for (size_t i = 0; i < bytes.size(); i++)
 		bytes[i] = (unsigned char)(i * 37 + 11);
-	tool_result exact = dump(write_temp("exact.tvk", bytes));
+	run_result exact = dump(dir.write("exact.tvk", bytes));
 	bytes.resize(5000, 0xA5);
-	tool_result longer = dump(write_temp("longer.tvk", bytes));
+	run_result longer = dump(dir.write("longer.tvk", bytes));
 	EXPECT_EQ(exact.status, 0);
 	EXPECT_EQ(longer.status, 0);
 	EXPECT_EQ(exact.out, longer.out);
@@ -170,25 +148,26 @@ TEST(tvkdump, reads_only_the_header)
 
 TEST(tvkdump, short_or_unreadable_input)
 {
+	scratch_dir dir;
 	// A short file has no system error behind it; the message says there
 	// was not enough data rather than "Success".
 	std::string short_file = system_error("fread", ENODATA);
-	expect_failure(dump(write_temp("139.tvk", std::vector<unsigned char>(139))), short_file);
-	expect_failure(dump(write_temp("empty.tvk", {})), short_file);
-	expect_failure(dump(temp_path("does_not_exist.tvk")), system_error("fopen", ENOENT));
-	expect_failure(dump(testing::TempDir()), system_error("fread", EISDIR));
+	expect_failure(dump(dir.write("139.tvk", std::vector<unsigned char>(139))), short_file);
+	expect_failure(dump(dir.write("empty.tvk", std::vector<unsigned char>())), short_file);
+	expect_failure(dump(dir.file("does_not_exist.tvk")), system_error("fopen", ENOENT));
+	expect_failure(dump(dir.path), system_error("fread", EISDIR));
 }
 
 TEST(tvkdump, usage_names_the_program_as_invoked)
 {
-	temp_file f = write_temp("usage.tvk", std::vector<unsigned char>(TVK_HEADER_SIZE));
-	const std::string &path = f.path;
+	scratch_dir dir;
+	const std::string path = dir.write("usage.tvk", std::vector<unsigned char>(TVK_HEADER_SIZE));
 	const std::string usage = "usage: ./some dir/dump filename.tvk\n";
-	expect_failure(run_tool(tool, {"./some dir/dump"}), usage);
-	expect_failure(run_tool(tool, {"./some dir/dump", path, path}), usage);
+	expect_failure(run_program_argv(tool, {"./some dir/dump"}), usage);
+	expect_failure(run_program_argv(tool, {"./some dir/dump", path, path}), usage);
 	// With no argv[0] at all the kernel may or may not supply an empty one;
 	// either way it must be a usage failure, not a crash.
-	tool_result bare = run_tool(tool, {});
+	run_result bare = run_program_argv(tool, {});
 	EXPECT_EQ(bare.status, 1);
 	EXPECT_EQ(bare.out, "");
 	EXPECT_EQ(bare.err.rfind("usage: ", 0), 0u) << bare.err;
@@ -197,11 +176,12 @@ TEST(tvkdump, usage_names_the_program_as_invoked)
 // A listing that cannot be written is a failure, not a silent success.
 TEST(tvkdump, unwritable_output_fails)
 {
-	temp_file path = write_temp("out.tvk", std::vector<unsigned char>(TVK_HEADER_SIZE));
-	tool_result full = dump(path, stdout_to::dev_full);
+	scratch_dir dir;
+	const std::string path = dir.write("out.tvk", std::vector<unsigned char>(TVK_HEADER_SIZE));
+	run_result full = dump(path, stdout_to::dev_full);
 	EXPECT_EQ(full.status, 1);
 	EXPECT_EQ(full.err, system_error("fflush", ENOSPC));
-	tool_result closed = dump(path, stdout_to::closed);
+	run_result closed = dump(path, stdout_to::closed);
 	EXPECT_EQ(closed.status, 1);
 	EXPECT_EQ(closed.err, system_error("fflush", EBADF));
 }

@@ -10,7 +10,7 @@ namespace {
 
 TEST(sarnic_command_line, no_argument_prints_banner_and_usage)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	run_result r = run_sarnic(dir.path, {});
 	EXPECT_EQ(r.out, banner + usage);
 	EXPECT_EQ(r.status, 1);
@@ -21,7 +21,7 @@ TEST(sarnic_command_line, no_argument_prints_banner_and_usage)
 // One file holding every way a palette name can meet an earlier one.
 TEST(sarnic_command_line, single_file_lists_each_texture_once_in_first_met_order)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	write_flt(dir / "scene.flt",
 	          level_file({"/maps/wall.rgb", "maps/wall.rgb", "other/wall.rgb", "Wall.rgb",
 	                      "C:\\maps\\wall.rgb", "textures/", "more/", "wall.rgb"}));
@@ -35,7 +35,7 @@ TEST(sarnic_command_line, single_file_lists_each_texture_once_in_first_met_order
 
 TEST(sarnic_command_line, file_without_textures_gives_the_empty_list)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	write_flt(dir / "bare.flt", level_file({}));
 	run_result r = run_sarnic(dir.path, {"bare.flt", "-s"});
 	EXPECT_EQ(r.out, banner + done);
@@ -56,7 +56,7 @@ class sarnic_options : public ::testing::TestWithParam<option_case> {};
 TEST_P(sarnic_options, choose_mode_and_output)
 {
 	const option_case &c = GetParam();
-	temp_dir dir;
+	scratch_dir dir;
 	write_flt(dir / "in.flt", level_file({"maps/a.rgb"}));
 	// Read as a model list it names in.flt; read as OpenFlight it holds no
 	// texture, so the list shows which mode ran.
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 // differs from the table's.
 TEST(sarnic_command_line, first_argument_dash_s_as_single_file_holds_no_texture)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	write_file(dir / "-s", "1 in.flt\n");
 	run_result r = run_sarnic(dir.path, {"-s", "-s"});
 	EXPECT_EQ(r.out, banner + done);
@@ -107,7 +107,7 @@ TEST(sarnic_command_line, output_that_cannot_be_opened_fails_before_any_input)
 {
 	for (const char *out : {"nodir/out.lst", "sub"}) {
 		SCOPED_TRACE(out);
-		temp_dir dir;
+		scratch_dir dir;
 		write_flt(dir / "in.flt", level_file({"a.rgb"}));
 		ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
 		run_result r = run_sarnic(dir.path, {"in.flt", "-s", std::string("-o") + out});
@@ -122,7 +122,7 @@ TEST(sarnic_command_line, output_that_cannot_be_opened_fails_before_any_input)
 // open message rather than cut to another file's name.
 TEST(sarnic_command_line, names_longer_than_79_characters_are_refused)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	const std::string in79 = std::string(75, 'i') + ".flt";
 	const std::string in80 = std::string(76, 'i') + ".flt";
 	const std::string out79 = std::string(75, 'o') + ".lst";
@@ -155,7 +155,7 @@ TEST(sarnic_command_line, switch_with_more_than_one_mask_is_reported_once_per_re
 	} cases[] = {{2, true}, {7, true}, {1, false}, {0, false}, {0xffffffffu, false}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.masks);
-		temp_dir dir;
+		scratch_dir dir;
 		flt_writer w = level_file({"a.rgb"});
 		size_t sw = flt_add_record(w, 96, 32);
 		flt_put32(w, sw + 16, c.masks);

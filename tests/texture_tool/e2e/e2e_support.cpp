@@ -1,36 +1,6 @@
 #include "e2e_support.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-
-namespace fs = std::filesystem;
-
-temp_dir::temp_dir()
-{
-	const char *base = std::getenv("TMPDIR");
-	std::string pattern = std::string(base && *base ? base : "/tmp") + "/sarnic_e2e_XXXXXX";
-	if (!mkdtemp(&pattern[0]))
-		throw std::runtime_error("mkdtemp failed for " + pattern);
-	path = pattern;
-}
-
-temp_dir::~temp_dir()
-{
-	std::error_code ec;
-	fs::remove_all(path, ec);
-}
-
-void write_file(const std::string &path, const std::string &bytes)
-{
-	std::ofstream f(path, std::ios::binary | std::ios::trunc);
-	f.write(bytes.data(), (std::streamsize)bytes.size());
-	if (!f)
-		throw std::runtime_error("cannot write " + path);
-}
 
 void write_flt(const std::string &path, const flt_writer &w)
 {
@@ -38,35 +8,12 @@ void write_flt(const std::string &path, const flt_writer &w)
 		throw std::runtime_error("cannot write " + path);
 }
 
-std::string read_file(const std::string &path)
-{
-	std::ifstream f(path, std::ios::binary);
-	if (!f)
-		return "<missing>";
-	std::ostringstream s;
-	s << f.rdbuf();
-	return s.str();
-}
-
-bool file_exists(const std::string &path)
-{
-	std::error_code ec;
-	return fs::exists(fs::symlink_status(path, ec));
-}
-
-std::vector<std::string> list_dir(const std::string &path)
-{
-	std::vector<std::string> names;
-	for (const auto &e : fs::directory_iterator(path))
-		names.push_back(e.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
-
 run_result run_sarnic(const std::string &dir, const std::vector<std::string> &args,
                       const run_options &opts)
 {
-	return run_program(SARNIC_PATH, dir, args, opts);
+	run_options in_dir = opts;
+	in_dir.dir = dir;
+	return run_program(SARNIC_PATH, args, in_dir);
 }
 
 const std::string banner = "\nSarnic v1.0 by Tavimor\n\n";

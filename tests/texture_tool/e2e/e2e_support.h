@@ -1,4 +1,4 @@
-// Folders, files and expected outputs shared by the end-to-end tests.
+// Fixtures, runs and expected outputs shared by the end-to-end tests.
 #ifndef E2E_SUPPORT_H
 #define E2E_SUPPORT_H
 
@@ -9,27 +9,11 @@
 
 #include "flt_writer.h"
 #include "run_program.h"
+#include "scratch_dir.h"
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes away, so parallel tests never meet.
-struct temp_dir {
-	std::string path;
-	temp_dir();
-	~temp_dir();
-	temp_dir(const temp_dir &) = delete;
-	temp_dir &operator=(const temp_dir &) = delete;
-	std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
-void write_file(const std::string &path, const std::string &bytes);
 void write_flt(const std::string &path, const flt_writer &w);
-// The whole file, or "<missing>" when it cannot be read.
-std::string read_file(const std::string &path);
-bool file_exists(const std::string &path);
-// Names in the folder, sorted, without "." and "..".
-std::vector<std::string> list_dir(const std::string &path);
 
-// Runs the built program in dir.
+// Runs the built program in dir; any folder in opts is replaced by dir.
 run_result run_sarnic(const std::string &dir, const std::vector<std::string> &args,
                       const run_options &opts = {});
 

@@ -17,7 +17,7 @@ const std::string old_list = texture_list(2, {{0, "old.rgb"}, {1, "older.rgb"}})
 
 struct failure_case {
 	const char *what;
-	std::function<void(const temp_dir &)> setup;
+	std::function<void(const scratch_dir &)> setup;
 	std::vector<std::string> args;
 	std::string out; // after the banner
 };
@@ -34,7 +34,7 @@ void make_fifo(const std::string &path)
 
 // tank has the levels a.flt, b.flt and c.flt; b.flt is whatever the case
 // makes of it.
-void tank_without_b(const temp_dir &dir)
+void tank_without_b(const scratch_dir &dir)
 {
 	write_file(dir / "m.lst", "1 tank.flt\n");
 	write_flt(dir / "tank.FLT", master_file({"a.flt", "b.flt", "c.flt"}));
@@ -47,56 +47,56 @@ const std::string tank_until_b = processing_file("tank.FLT") + processing_lod(0,
 std::vector<failure_case> failure_cases()
 {
 	return {
-	    {"missing single file", [](const temp_dir &) {}, {"missing.flt", "-s"},
+	    {"missing single file", [](const scratch_dir &) {}, {"missing.flt", "-s"},
 	     cannot_open_input("missing.flt")},
-	    {"missing model list", [](const temp_dir &) {}, {"missing.lst"},
+	    {"missing model list", [](const scratch_dir &) {}, {"missing.lst"},
 	     cannot_open_input("missing.lst")},
-	    {"single file is a folder", [](const temp_dir &d) { make_dir(d / "d.flt"); },
+	    {"single file is a folder", [](const scratch_dir &d) { make_dir(d / "d.flt"); },
 	     {"d.flt", "-s"}, cannot_open_input("d.flt")},
-	    {"model list is a folder", [](const temp_dir &d) { make_dir(d / "d.lst"); },
+	    {"model list is a folder", [](const scratch_dir &d) { make_dir(d / "d.lst"); },
 	     {"d.lst"}, cannot_open_input("d.lst")},
-	    {"single file is a pipe", [](const temp_dir &d) { make_fifo(d / "p.flt"); },
+	    {"single file is a pipe", [](const scratch_dir &d) { make_fifo(d / "p.flt"); },
 	     {"p.flt", "-s"}, cannot_open_input("p.flt")},
-	    {"model list is a pipe", [](const temp_dir &d) { make_fifo(d / "p.lst"); },
+	    {"model list is a pipe", [](const scratch_dir &d) { make_fifo(d / "p.lst"); },
 	     {"p.lst"}, cannot_open_input("p.lst")},
 	    {"single file is a device",
-	     [](const temp_dir &d) { ASSERT_EQ(symlink("/dev/zero", (d / "z.flt").c_str()), 0); },
+	     [](const scratch_dir &d) { ASSERT_EQ(symlink("/dev/zero", (d / "z.flt").c_str()), 0); },
 	     {"z.flt", "-s"}, cannot_open_input("z.flt")},
-	    {"missing master", [](const temp_dir &d) { write_file(d / "m.lst", "1 ghost.flt\n"); },
+	    {"missing master", [](const scratch_dir &d) { write_file(d / "m.lst", "1 ghost.flt\n"); },
 	     {"m.lst"}, cannot_open_input("ghost.FLT")},
 	    {"master is a folder",
-	     [](const temp_dir &d) {
+	     [](const scratch_dir &d) {
 		     write_file(d / "m.lst", "1 boat\n");
 		     make_dir(d / "boat.FLT");
 	     },
 	     {"m.lst"}, cannot_open_input("boat.FLT")},
 	    {"master is a pipe",
-	     [](const temp_dir &d) {
+	     [](const scratch_dir &d) {
 		     write_file(d / "m.lst", "1 boat\n");
 		     make_fifo(d / "boat.FLT");
 	     },
 	     {"m.lst"}, cannot_open_input("boat.FLT")},
 	    {"model without levels is missing",
-	     [](const temp_dir &d) {
+	     [](const scratch_dir &d) {
 		     write_file(d / "m.lst", "1 boat\n");
 		     write_flt(d / "boat.FLT", master_file({}));
 	     },
 	     {"m.lst"}, processing_file("boat.FLT") + cannot_open_input("boat")},
 	    {"level missing", tank_without_b, {"m.lst"}, tank_until_b + cannot_open_input("b.flt")},
 	    {"level is a folder",
-	     [](const temp_dir &d) {
+	     [](const scratch_dir &d) {
 		     tank_without_b(d);
 		     make_dir(d / "b.flt");
 	     },
 	     {"m.lst"}, tank_until_b + cannot_open_input("b.flt")},
 	    {"level is a pipe",
-	     [](const temp_dir &d) {
+	     [](const scratch_dir &d) {
 		     tank_without_b(d);
 		     make_fifo(d / "b.flt");
 	     },
 	     {"m.lst"}, tank_until_b + cannot_open_input("b.flt")},
 	    {"level without external reference",
-	     [](const temp_dir &d) {
+	     [](const scratch_dir &d) {
 		     write_file(d / "m.lst", "1 tank.flt\n");
 		     flt_writer w = master_file({"a.flt"});
 		     flt_add_lod(w);
@@ -112,7 +112,7 @@ TEST(sarnic_failed_run, reports_and_leaves_the_old_list_alone)
 	for (const failure_case &c : failure_cases()) {
 		for (bool insert : {false, true}) {
 			SCOPED_TRACE(std::string(c.what) + (insert ? " with -i" : ""));
-			temp_dir dir;
+			scratch_dir dir;
 			write_file(dir / "texture.lst", old_list);
 			c.setup(dir);
 			const std::vector<std::string> before = list_dir(dir.path);
@@ -132,7 +132,7 @@ TEST(sarnic_failed_run, reports_and_leaves_the_old_list_alone)
 // Without an old list a failed run leaves nothing at all.
 TEST(sarnic_failed_run, leaves_no_list_when_there_was_none)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	tank_without_b(dir);
 	run_result r = run_sarnic(dir.path, {"m.lst", "-onew.lst"});
 	EXPECT_EQ(r.out, banner + tank_until_b + cannot_open_input("b.flt"));
@@ -173,7 +173,7 @@ TEST(sarnic_failed_run, failed_write_is_reported_and_keeps_the_old_list)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(std::string(c.insert ? "with -i" : "without -i") +
 		             (c.ignore_signal ? ", signal ignored" : ", signal at default"));
-		temp_dir dir;
+		scratch_dir dir;
 		write_file(dir / "texture.lst", old_list);
 		write_flt(dir / "in.flt", many_textures());
 		std::vector<std::string> args = {"in.flt", "-s"};
@@ -224,7 +224,7 @@ TEST(sarnic_failed_run, full_disk_is_reported_and_keeps_the_old_list)
 {
 	if (geteuid() != 0)
 		GTEST_SKIP() << "mounting a small tmpfs needs root";
-	temp_dir dir;
+	scratch_dir dir;
 	small_tmpfs disk(dir / "disk");
 	if (!disk.mounted)
 		GTEST_SKIP() << "tmpfs cannot be mounted here";

@@ -70,7 +70,7 @@ TEST(sarnic_hostile_files, end_normally_with_the_textures_before_the_damage)
 {
 	for (const hostile_case &c : hostile_cases()) {
 		SCOPED_TRACE(c.what);
-		temp_dir dir;
+		scratch_dir dir;
 		flt_writer w;
 		flt_add_header(w);
 		flt_add_texture(w, "a.rgb");
@@ -90,7 +90,7 @@ TEST(sarnic_hostile_files, end_normally_with_the_textures_before_the_damage)
 // still counts.
 TEST(sarnic_hostile_files, damaged_master_keeps_the_levels_before_the_damage)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	flt_writer w = master_file({"a.flt", "b.flt"});
 	flt_add_record(w, 73, 2);
 	flt_add_record(w, 63, 0xffff, 30);

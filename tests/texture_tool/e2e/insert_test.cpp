@@ -14,7 +14,7 @@ TEST(sarnic_insert, extends_the_list_named_by_the_last_output_option)
 	    {"in.flt", "-oa.lst", "-index", "-s", "-ob.lst"}};
 	for (const auto &args : arg_sets) {
 		SCOPED_TRACE(args[2]);
-		temp_dir dir;
+		scratch_dir dir;
 		// First word 2 but an identifier 7: new ones go on from 8.
 		write_file(dir / "b.lst", texture_list(2, {{0, "old.rgb"}, {7, "seven.rgb"}}));
 		write_flt(dir / "in.flt",
@@ -31,7 +31,7 @@ TEST(sarnic_insert, extends_the_list_named_by_the_last_output_option)
 
 TEST(sarnic_insert, without_a_list_gives_the_same_list_as_a_plain_run)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	write_flt(dir / "in.flt", level_file({"a.rgb", "b.rgb"}));
 	run_result plain = run_sarnic(dir.path, {"in.flt", "-s", "-oplain.lst"});
 	run_result insert = run_sarnic(dir.path, {"in.flt", "-s", "-i", "-oinsert.lst"});
@@ -48,7 +48,7 @@ TEST(sarnic_insert, rerun_keeps_the_list_byte_for_byte)
 {
 	const std::string long32(32, 'L');
 	const std::string long60 = std::string(56, 'M') + ".rgb";
-	temp_dir dir;
+	scratch_dir dir;
 	write_flt(dir / "in.flt", level_file({"short.rgb", "/maps/" + long32, long60, "Short.rgb"}));
 	write_flt(dir / "bare.flt", level_file({}));
 	run_result r = run_sarnic(dir.path, {"in.flt", "-s"});
@@ -89,7 +89,7 @@ TEST(sarnic_insert, odd_lists_are_read_as_far_as_they_go)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
-		temp_dir dir;
+		scratch_dir dir;
 		write_file(dir / "texture.lst", c.list);
 		write_flt(dir / "in.flt", level_file({"d.rgb", "a.rgb"}));
 		run_result r = run_sarnic(dir.path, {"in.flt", "-s", "-i"});

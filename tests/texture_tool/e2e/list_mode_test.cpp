@@ -10,7 +10,7 @@ namespace {
 // Two models: tank with three levels referenced through folders, truck
 // whose master has no level-of-detail record so truck.flt itself is read.
 struct two_models {
-	temp_dir dir;
+	scratch_dir dir;
 	two_models()
 	{
 		write_flt(dir / "tank.FLT",
@@ -69,7 +69,7 @@ TEST(sarnic_list_mode, single_level_gets_no_progress_line)
 // scanned.
 TEST(sarnic_list_mode, master_textures_and_stray_references_are_ignored)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	flt_writer w;
 	flt_add_header(w);
 	flt_add_texture(w, "master_only.rgb");
@@ -106,7 +106,7 @@ TEST(sarnic_list_mode, master_name_from_model_name)
 	             {"../ship.flt", "..FLT"}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.model);
-		temp_dir dir;
+		scratch_dir dir;
 		write_flt(dir / c.master, master_file({"a.flt", "b.flt"}));
 		write_flt(dir / "a.flt", level_file({"a.rgb"}));
 		write_flt(dir / "b.flt", level_file({"b.rgb"}));
@@ -121,7 +121,7 @@ TEST(sarnic_list_mode, master_name_from_model_name)
 // A referenced name is cut to 31 characters and that name is opened.
 TEST(sarnic_list_mode, long_reference_is_cut_to_31_characters)
 {
-	temp_dir dir;
+	scratch_dir dir;
 	const std::string full = std::string(40, 'r') + ".flt";
 	const std::string cut = full.substr(0, 31);
 	write_flt(dir / "ship.FLT", master_file({"/deep/" + full, "b.flt"}));
@@ -165,7 +165,7 @@ TEST(sarnic_list_mode, model_names_that_do_not_fit_are_refused)
 	const std::string stem28(28, 's');
 	const std::string long_model = std::string(4, 'm') + "." + std::string(76, 'x');
 	{
-		temp_dir dir;
+		scratch_dir dir;
 		write_flt(dir / (stem27 + ".FLT"), master_file({"a.flt", "b.flt"}));
 		write_flt(dir / "a.flt", level_file({"a.rgb"}));
 		write_flt(dir / "b.flt", level_file({"b.rgb"}));
@@ -177,7 +177,7 @@ TEST(sarnic_list_mode, model_names_that_do_not_fit_are_refused)
 	}
 	for (const std::string &model : {stem28 + ".flt", long_model}) {
 		SCOPED_TRACE(model);
-		temp_dir dir;
+		scratch_dir dir;
 		write_file(dir / "m.lst", "1 " + model + "\n");
 		run_result r = run_sarnic(dir.path, {"m.lst"});
 		EXPECT_EQ(r.out.rfind(banner + "Can not open input file ", 0), 0u) << r.out;

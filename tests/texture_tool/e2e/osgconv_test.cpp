@@ -99,7 +99,7 @@ std::string master_scene(const std::vector<std::string> &references)
 }
 
 struct osg_scenes {
-	temp_dir dir;
+	scratch_dir dir;
 	std::vector<std::string> options;
 
 	explicit osg_scenes(std::vector<std::string> osgconv_options) : options(osgconv_options)
@@ -118,7 +118,9 @@ struct osg_scenes {
 		std::vector<std::string> args = options;
 		args.push_back(flt + ".osg");
 		args.push_back(flt);
-		run_result r = run_program(OSGCONV_PATH, dir.path, args);
+		run_options opts;
+		opts.dir = dir.path;
+		run_result r = run_program(OSGCONV_PATH, args, opts);
 		ASSERT_EQ(r.status, 0) << r.out << r.err;
 		ASSERT_TRUE(file_exists(dir / flt)) << r.out << r.err;
 	}

@@ -1,6 +1,7 @@
 // Any bytes as a model list: every entry comes out bounded, and the
 // reading ends.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "fuzz_input.h"

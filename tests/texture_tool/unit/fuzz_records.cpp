@@ -1,5 +1,6 @@
 // Any bytes as an OpenFlight file: scanned for textures the way a
 // level-of-detail file is, and read as a master file for its levels.
+#include <cstdlib>
 #include <cstring>
 
 #include "binary_file.h"
@@ -34,7 +35,7 @@ static void scan(const std::string &path)
 static void find_levels(const fuzz_scratch &scratch)
 {
 	lod_list lods;
-	std::string model = scratch.path("m");
+	std::string model = scratch.file("m");
 	if (find_lods(model.c_str(), lods) != LODS_FOUND || lods.count < 1)
 		std::abort();
 	int n = 0;

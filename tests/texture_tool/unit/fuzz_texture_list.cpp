@@ -6,11 +6,10 @@
 #include "flt_record.h"
 #include "fuzz_input.h"
 #include "texture_registry.h"
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-static std::vector<char> load_and_write(const std::string &in, const std::string &out, bool add)
+static std::vector<unsigned char> load_and_write(const std::string &in, const std::string &out, bool add)
 {
 	texture_registry registry;
 	binary_file file;
@@ -30,17 +29,16 @@ static std::vector<char> load_and_write(const std::string &in, const std::string
 			std::abort();
 	if (!file.open_out(out.c_str()) || write_texture_list(registry, file) != 0)
 		std::abort();
-	std::ifstream written(out, std::ios::binary);
-	return std::vector<char>(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>());
+	return read_bytes(out);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	fuzz_scratch scratch;
 	std::string in = scratch.write("in.lst", data, size);
-	std::string first = scratch.path("first.lst"), second = scratch.path("second.lst");
-	std::vector<char> a = load_and_write(in, first, true);
-	std::vector<char> b = load_and_write(first, second, false);
+	std::string first = scratch.file("first.lst"), second = scratch.file("second.lst");
+	std::vector<unsigned char> a = load_and_write(in, first, true);
+	std::vector<unsigned char> b = load_and_write(first, second, false);
 	if (a != b)
 		std::abort();
 	return 0;

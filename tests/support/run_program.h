@@ -1,4 +1,5 @@
-// Runs a built program in a folder of its own and collects what it printed.
+// Runs a built program as a child process and collects what it wrote and
+// how it ended, so its streams can be compared byte for byte.
 #ifndef RUN_PROGRAM_H
 #define RUN_PROGRAM_H
 
@@ -13,7 +14,14 @@ struct run_result {
 	std::string err;        // standard error
 };
 
+// Where the program's standard output goes: collected, or somewhere every
+// write fails (ENOSPC on /dev/full, EBADF when closed).
+enum class stdout_to { pipe, dev_full, closed };
+
 struct run_options {
+	// Working folder of the program; empty keeps the test's own.
+	std::string dir;
+	stdout_to out = stdout_to::pipe;
 	// A hang must fail the test instead of stalling the suite; the bound is
 	// generous because sanitizer builds are slow.
 	int deadline_seconds = 60;
@@ -27,7 +35,12 @@ struct run_options {
 };
 
 // argv[0] is program; args follow. Standard input is /dev/null.
-run_result run_program(const std::string &program, const std::string &dir,
-                       const std::vector<std::string> &args, const run_options &opts = {});
+run_result run_program(const std::string &program, const std::vector<std::string> &args,
+                       const run_options &opts = {});
+
+// Executes program with exactly the given argv, argv[0] included, so it may
+// differ from program or be absent altogether. Standard input is /dev/null.
+run_result run_program_argv(const std::string &program, const std::vector<std::string> &argv,
+                            const run_options &opts = {});
 
 #endif
