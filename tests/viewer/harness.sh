@@ -103,13 +103,24 @@ ended() {	# PID: gone, or a zombie waiting to be collected
 	[ -z "$state" ] || [[ $state == Z* ]]
 }
 
+# SDL replaces its inner window while it sets up OpenGL, and a search that
+# walks the window tree at that moment dies of a BadWindow error; such a
+# search is simply tried again.
+find_window() {
+	window=$(xdotool search --onlyvisible --class gyrel 2>/dev/null | head -n 1) || true
+	[ -n "$window" ]
+}
+
+focus_window() {
+	timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null
+}
+
 # Waits for gyrel's window to be shown, gives it the keyboard and sets window.
 await_window() {
-	window=$(timeout 60 xdotool search --sync --onlyvisible --class gyrel | head -n 1) ||
-		fail "no gyrel window appeared: $(cat "$work"/*.err)"
+	poll 60 find_window || fail "no gyrel window appeared: $(cat "$work"/*.err)"
 	poll 20 find_gyrel || fail "gyrel's process not found"
 	owned+=("$gyrel_pid")
-	xdotool windowfocus --sync "$window"
+	poll 20 focus_window || fail "gyrel's window did not take the keyboard"
 }
 
 # await_frames N: at least N more frames have been drawn.

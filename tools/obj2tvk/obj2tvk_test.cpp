@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "obj_read.h"
-#include "run_tool.h"
+#include "run_program.h"
 #include "tvk_mesh.h"
 #include "tvk_read.h"
 
@@ -152,14 +152,14 @@ TEST(obj2tvk, command_line_failures_leave_no_output)
 {
 	std::string in = temp_path("bad.obj"), out = temp_path("bad.tvk");
 	std::ofstream(in) << "v 0 0 0\nf 1 1 1 1 2\n";
-	tool_result r = run_tool(OBJ2TVK_PATH, {"obj2tvk", in, out});
+	run_result r = run_program_argv(OBJ2TVK_PATH, {"obj2tvk", in, out});
 	EXPECT_EQ(r.status, 1);
 	EXPECT_EQ(r.err, "obj2tvk: " + in + ": line 2: bad or missing position index in '2'\n");
 	EXPECT_NE(access(out.c_str(), F_OK), 0);
-	r = run_tool(OBJ2TVK_PATH, {"obj2tvk", "-r", "-2", in, out});
+	r = run_program_argv(OBJ2TVK_PATH, {"obj2tvk", "-r", "-2", in, out});
 	EXPECT_EQ(r.status, 1);
 	EXPECT_EQ(r.err, "obj2tvk: radius must be a positive number\n");
-	EXPECT_EQ(run_tool(OBJ2TVK_PATH, {"obj2tvk", in}).status, 1);
+	EXPECT_EQ(run_program_argv(OBJ2TVK_PATH, {"obj2tvk", in}).status, 1);
 	unlink(in.c_str());
 }
 
@@ -180,7 +180,7 @@ TEST(obj2tvk, samples_are_current_and_face_outwards)
 		SCOPED_TRACE(name);
 		std::string dir = SAMPLES_DIR, sample = dir + "/" + name + ".tvk";
 		std::string fresh = temp_path(std::string(name) + ".tvk");
-		ASSERT_EQ(run_tool(OBJ2TVK_PATH, {"obj2tvk", dir + "/" + name + ".obj", fresh}).status, 0);
+		ASSERT_EQ(run_program_argv(OBJ2TVK_PATH, {"obj2tvk", dir + "/" + name + ".obj", fresh}).status, 0);
 		EXPECT_EQ(file_bytes(fresh), file_bytes(sample)) << "run tools/make_samples.sh";
 		unlink(fresh.c_str());
 
