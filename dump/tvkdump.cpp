@@ -19,6 +19,9 @@ static bool read_header(const char *path, unsigned char *bytes)
 		std::perror("fopen");
 		return false;
 	}
+	// A buffered stream would fill its whole buffer from the file; only
+	// the header's 140 bytes may be taken.
+	std::setvbuf(f, nullptr, _IONBF, 0);
 	errno = 0;
 	if (std::fread(bytes, TVK_HEADER_SIZE, 1, f) != 1) {
 		if (!std::ferror(f) || errno == 0)

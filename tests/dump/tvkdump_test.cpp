@@ -1,11 +1,16 @@
 // tvkdump run as a program: its listing, messages and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "run_program.h"
 #include "scratch_dir.h"
@@ -144,6 +149,32 @@ TEST(tvkdump, reads_only_the_header)
 	EXPECT_EQ(longer.status, 0);
 	EXPECT_EQ(exact.out, longer.out);
 	EXPECT_EQ(longer.err, "");
+}
+
+// Not even a buffer's worth beyond the header is taken from the file: fed
+// through a named pipe that we keep open, every byte after the first 140
+// is still in the pipe when tvkdump has ended.
+TEST(tvkdump, takes_no_byte_after_the_header)
+{
+	scratch_dir dir;
+	const std::string fifo = dir.file("header.fifo");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+	// Read and write ends in one descriptor, so neither open blocks and the
+	// pipe outlives tvkdump's own descriptor.
+	int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+	ASSERT_GE(fd, 0) << std::strerror(errno);
+	std::vector<unsigned char> bytes(TVK_HEADER_SIZE + 300);
+	for (size_t i = 0; i < bytes.size(); i++)
+		bytes[i] = (unsigned char)(i * 13 + 5);
+	ASSERT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+	run_result r = dump(fifo);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.err, "");
+	std::vector<unsigned char> rest(bytes.size());
+	ssize_t left = read(fd, rest.data(), rest.size());
+	close(fd);
+	ASSERT_EQ(left, 300);
+	EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + 300, bytes.begin() + TVK_HEADER_SIZE));
 }
 
 TEST(tvkdump, short_or_unreadable_input)
