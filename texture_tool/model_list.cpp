@@ -167,14 +167,11 @@ int find_lods(const char *model, lod_list &lods)
 	int status = read_master(file, lods);
 	file.close(0);
 	if (status == LODS_FOUND && lods.count == 0) {
-		// A model without levels of detail is scanned as its own file; a
-		// cut name could open some other file, so a name that does not fit
-		// is refused instead.
+		// A model without levels of detail is scanned as its own file, named
+		// by the first characters of the model name that fit an entry.
 		lod_entry *last = nullptr;
-		if (std::strlen(model) >= LOD_NAME_SIZE)
-			status = LODS_MODEL_NAME_TOO_LONG;
-		else if (lod_entry *e = append_lod(lods, last))
-			std::strcpy(e->name, model);
+		if (lod_entry *e = append_lod(lods, last))
+			std::memcpy(e->name, model, strnlen(model, LOD_NAME_SIZE - 1));
 		else
 			status = LODS_NO_MEMORY;
 	}

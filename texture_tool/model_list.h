@@ -52,8 +52,6 @@ enum {
 	LODS_CANNOT_OPEN_MASTER,
 	LODS_RECORD_FAILED,		// the reader has written its message
 	LODS_NO_MEMORY,
-	LODS_MODEL_NAME_TOO_LONG,	// no LOD records, and the model name
-					// does not fit an entry
 };
 
 // Reads the model's master file and builds its list of files to scan, at

@@ -113,9 +113,6 @@ int report_lods_failure(int status, const model_entry &model, const lod_list &lo
 	case LODS_NO_MEMORY:
 		std::printf("Can not allocate lod memory!\n");
 		return 1;
-	case LODS_MODEL_NAME_TOO_LONG:
-		std::printf("Processing file %s\n", lods.master);
-		return cannot_open_input(model.name);
 	default:
 		return 1;
 	}

@@ -135,6 +135,21 @@ TEST(sarnic_list_mode, long_reference_is_cut_to_31_characters)
 	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list(2, {{0, "r.rgb"}, {1, "b.rgb"}}));
 }
 
+// A model whose master has no level records is scanned as the file named
+// by the first 31 characters of its name.
+TEST(sarnic_list_mode, model_without_levels_is_opened_by_31_characters)
+{
+	scratch_dir dir;
+	const std::string model = "ship." + std::string(40, 'x');
+	write_flt(dir / "ship.FLT", master_file({}));
+	write_flt(dir / model.substr(0, 31), level_file({"deck.rgb"}));
+	write_file(dir / "m.lst", "1 " + model + " a long ship\n");
+	run_result r = run_sarnic(dir.path, {"m.lst"});
+	EXPECT_EQ(r.out, banner + processing_file("ship.FLT") + done);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list(1, {{0, "deck.rgb"}}));
+}
+
 // A description past its 63 characters must not turn into the next entry,
 // and one that just fits must not swallow the next line. The text looks
 // like entries so that any of it read as one shows.

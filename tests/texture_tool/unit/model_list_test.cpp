@@ -209,8 +209,6 @@ TEST_F(find_lods_test, failures_leave_no_entries)
 		flt_add_external_ref(w, "cut_hi.flt");
 		flt_truncate(w, w.bytes.size() - 100);
 	});
-	const std::string long_model = "m." + std::string(30, 'x');
-	master("m.FLT", [](flt_writer &) {});
 	struct failure_case {
 		std::string model;
 		int status;
@@ -219,7 +217,6 @@ TEST_F(find_lods_test, failures_leave_no_entries)
 		{"missing", LODS_CANNOT_OPEN_MASTER},
 		{"folder", LODS_CANNOT_OPEN_MASTER},
 		{"abcdefghijklmnopqrstuvwxyz01", LODS_MASTER_NAME_TOO_LONG},
-		{long_model, LODS_MODEL_NAME_TOO_LONG},
 	};
 	for (const failure_case &c : cases) {
 		SCOPED_TRACE(c.model);
@@ -231,6 +228,22 @@ TEST_F(find_lods_test, failures_leave_no_entries)
 	lod_result cut = find("cut");
 	EXPECT_EQ(cut.status, LODS_FOUND);
 	EXPECT_EQ(cut.names, std::vector<std::string>{"cut_hi.flt"});
+}
+
+// A master file without level records stands for the model's own file,
+// named by the model name's first 31 characters however long it is.
+TEST_F(find_lods_test, model_without_levels_is_named_by_31_characters)
+{
+	master("m.FLT", [](flt_writer &) {});
+	const std::string name31 = "m." + std::string(29, 'x');
+	const std::string models[] = {name31, name31 + "y", "m." + std::string(77, 'z')};
+	for (const std::string &model : models) {
+		SCOPED_TRACE(model);
+		lod_result r = find(model.c_str());
+		EXPECT_EQ(r.status, LODS_FOUND);
+		EXPECT_EQ(r.names, std::vector<std::string>{model.substr(0, 31)});
+		EXPECT_EQ(r.count, 1);
+	}
 }
 
 } // namespace
