@@ -29,7 +29,8 @@ GLenum upload_format(int nOfColors, Uint32 red_mask)
 }
 
 // Uploads one converted surface into the bound texture; returns an empty
-// string or what went wrong.
+// string or what went wrong before the upload. The caller frees the surface
+// and then checks for an OpenGL error.
 std::string upload_surface(SDL_Surface *surface)
 {
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -46,14 +47,6 @@ std::string upload_surface(SDL_Surface *surface)
 	const void *pixels = packed_pixel_rows(surface, nOfColors, packed);
 	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface->w, surface->h, 0, format,
 	             GL_UNSIGNED_BYTE, pixels);
-	const GLenum error = glGetError();
-	if (error != GL_NO_ERROR) {
-		char text[96];
-		std::snprintf(text, sizeof text,
-		              "OpenGL error 0x%04X uploading a %dx%d texture", error,
-		              surface->w, surface->h);
-		return text;
-	}
 	return "";
 }
 
@@ -70,7 +63,18 @@ std::string make_texture(const char *path, GLuint name)
 	}
 	glBindTexture(GL_TEXTURE_2D, name);
 	std::string what = upload_surface(converted);
+	const int width = converted->w, height = converted->h;
 	SDL_FreeSurface(converted);
+	if (what.empty()) {
+		const GLenum error = glGetError();
+		if (error != GL_NO_ERROR) {
+			char text[96];
+			std::snprintf(text, sizeof text,
+			              "OpenGL error 0x%04X uploading a %dx%d texture", error,
+			              width, height);
+			what = text;
+		}
+	}
 	SDL_FreeSurface(src_surf);
 	return what;
 }
