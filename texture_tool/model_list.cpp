@@ -119,19 +119,6 @@ static lod_entry *append_lod(lod_list &lods, lod_entry *&last)
 	return e;
 }
 
-// Copies the part of a referenced file's name after its last '/', cut to
-// what the entry holds. The name is bounded by the record's buffer, since a
-// record longer than its structure may hold no zero at all.
-static void take_reference(lod_entry *current, const flt_record *record)
-{
-	const char *name = (const char *)record_bytes(record) + 4;
-	size_t n = strnlen(name, record_buffer_size(record) - 4);
-	size_t base = base_name_offset(name, n);
-	size_t keep = n - base < LOD_NAME_SIZE - 1 ? n - base : LOD_NAME_SIZE - 1;
-	std::memcpy(current->name, name + base, keep);
-	current->name[keep] = '\0';
-}
-
 // Gathers the entries of the open master file; a LODS_ status.
 static int read_master(binary_file &file, lod_list &lods)
 {
@@ -149,7 +136,7 @@ static int read_master(binary_file &file, lod_list &lods)
 				return LODS_NO_MEMORY;
 			}
 		} else if (record->opcode == OPCODE_EXTERNAL_REFERENCE && current) {
-			take_reference(current, record);
+			copy_record_base_name(record, current->name, LOD_NAME_SIZE, LOD_NAME_SIZE - 1);
 		}
 		free_record(record);
 	}

@@ -37,6 +37,18 @@ size_t base_name_offset(const char *name)
 	return base_name_offset(name, std::strlen(name));
 }
 
+void copy_record_base_name(const flt_record *record, char *field, size_t field_size,
+                           size_t keep)
+{
+	const char *name = (const char *)record_bytes(record) + 4;
+	size_t n = strnlen(name, record_buffer_size(record) - 4);
+	size_t base = base_name_offset(name, n);
+	if (n - base < keep)
+		keep = n - base;
+	std::memcpy(field, name + base, keep);
+	std::memset(field + keep, 0, field_size - keep);
+}
+
 static void append_entry(texture_registry &registry, texture_entry *e)
 {
 	if (registry.first)
@@ -75,14 +87,8 @@ int register_texture(texture_registry &registry, const flt_record *record)
 {
 	if (record->opcode != OPCODE_TEXTURE_REFERENCE_RECORD)
 		return 0;
-	// The file name is bounded by the record's buffer: a record longer than
-	// its structure may hold no zero at all.
-	const char *file_name = (const char *)record_bytes(record) + 4;
-	size_t n = strnlen(file_name, record_buffer_size(record) - 4);
-	size_t base = base_name_offset(file_name, n);
-	char name[TEXTURE_NAME_SIZE] = {};
-	size_t keep = n - base < STORED_NAME_LENGTH ? n - base : STORED_NAME_LENGTH;
-	std::memcpy(name, file_name + base, keep);
+	char name[TEXTURE_NAME_SIZE];
+	copy_record_base_name(record, name, sizeof name, STORED_NAME_LENGTH);
 	if (is_registered(registry, name))
 		return 1;
 	texture_entry *e = (texture_entry *)std::calloc(1, sizeof *e);
