@@ -73,17 +73,10 @@ std::string level_name(int model, int lod)
 
 flt_writer master_file(int model)
 {
-	flt_writer w;
-	flt_add_header(w);
-	flt_add_push(w);
-	for (int lod = 0; lod < levels; lod++) {
-		flt_add_lod(w, 500.0 * (lod + 1), 500.0 * lod);
-		flt_add_push(w);
-		flt_add_external_ref(w, "/bench/lod/" + level_name(model, lod));
-		flt_add_pop(w);
-	}
-	flt_add_pop(w);
-	return w;
+	std::vector<std::string> references;
+	for (int lod = 0; lod < levels; lod++)
+		references.push_back("/bench/lod/" + level_name(model, lod));
+	return flt_master_file(references, 500.0);
 }
 
 } // namespace

@@ -149,6 +149,21 @@ size_t flt_add_pop(flt_writer &w)
 	return flt_add_record(w, 11, 4);
 }
 
+flt_writer flt_master_file(const std::vector<std::string> &references, double spacing)
+{
+	flt_writer w;
+	flt_add_header(w);
+	flt_add_push(w);
+	for (size_t i = 0; i < references.size(); i++) {
+		flt_add_lod(w, spacing * (double)(i + 1), spacing * (double)i);
+		flt_add_push(w);
+		flt_add_external_ref(w, references[i]);
+		flt_add_pop(w);
+	}
+	flt_add_pop(w);
+	return w;
+}
+
 void flt_truncate(flt_writer &w, size_t size)
 {
 	if (size < w.bytes.size())

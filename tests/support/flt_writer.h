@@ -69,6 +69,11 @@ size_t flt_add_vertex_list(flt_writer &w, const std::vector<uint32_t> &offsets);
 size_t flt_add_push(flt_writer &w);
 size_t flt_add_pop(flt_writer &w);
 
+// A master file: under the header, one level-of-detail record per
+// reference, each switching in at spacing times one more than the one
+// before, with the external reference pushed beneath it.
+flt_writer flt_master_file(const std::vector<std::string> &references, double spacing);
+
 // Cuts the file to size bytes (inside a body or a header, as needed).
 void flt_truncate(flt_writer &w, size_t size);
 

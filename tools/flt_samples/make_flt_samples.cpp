@@ -54,17 +54,10 @@ flt_writer level_file(const level &l)
 // the tool looks them up by base name beside the model list.
 flt_writer master_file(const std::vector<level> &levels)
 {
-	flt_writer w;
-	flt_add_header(w);
-	flt_add_push(w);
-	for (size_t i = 0; i < levels.size(); i++) {
-		flt_add_lod(w, 200.0 * (double)(i + 1), 200.0 * (double)i);
-		flt_add_push(w);
-		flt_add_external_ref(w, "/models/lod/" + levels[i].file);
-		flt_add_pop(w);
-	}
-	flt_add_pop(w);
-	return w;
+	std::vector<std::string> references;
+	for (const level &l : levels)
+		references.push_back("/models/lod/" + l.file);
+	return flt_master_file(references, 200.0);
 }
 
 bool write(const std::string &dir, const std::string &name, const flt_writer &w)

@@ -90,15 +90,5 @@ flt_writer level_file(const std::vector<std::string> &textures)
 
 flt_writer master_file(const std::vector<std::string> &references)
 {
-	flt_writer w;
-	flt_add_header(w);
-	flt_add_push(w);
-	for (size_t i = 0; i < references.size(); i++) {
-		flt_add_lod(w, 100.0 * (double)(i + 1), 100.0 * (double)i);
-		flt_add_push(w);
-		flt_add_external_ref(w, references[i]);
-		flt_add_pop(w);
-	}
-	flt_add_pop(w);
-	return w;
+	return flt_master_file(references, 100.0);
 }
