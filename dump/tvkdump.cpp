@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "stdout_delivered.h"
 #include "tvk_dump.h"
 
 // A short file is no system error, so errno says nothing useful after the
@@ -54,7 +55,7 @@ int main(int argc, char **argv)
 		std::perror("printf");
 		return 1;
 	}
-	if (std::fflush(stdout) != 0) {
+	if (!stdout_delivered()) {
 		std::perror("fflush");
 		return 1;
 	}

@@ -1,176 +1,38 @@
-// Loads a tvk model file: bounded word reads through a small window cache,
+// Loads a tvk model file: bounded word reads through the read cache,
 // absolute seeks to the file's offsets, and the bead tree read in pre-order
-// with an explicit stack, so no file can exhaust the native stack.
+// with an explicit stack, so no file can exhaust the native stack. Every
+// refusal leaves its reason for tvk_read_failure.
 #include "tvk_read.h"
 
 #include <cassert>
-#include <climits>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "tvk_read_cache.h"
+
 namespace {
 
-// ---- Buffered reading ----------------------------------------------------
-//
-// Each seek lands in one of a few windows over the file; a bead tree whose
-// beads and polygons lie in different regions then costs no re-reading.
-// A window filled after a seek reads only a page, so a scattered layout does
-// not read 64 KiB per bead; a window read through to its end reads a full
-// window. Every read is checked against the file size first, so a short
-// read means the file changed under us and fails the load.
+char failure[160];
 
-// The tests build the loader a second time with tiny windows to drive every
-// edge of the window logic.
-#ifndef TVK_READ_WINDOW_SIZE
-#define TVK_READ_WINDOW_SIZE (64 * 1024)
-#endif
-#ifndef TVK_READ_FIRST_READ
-#define TVK_READ_FIRST_READ 4096
-#endif
-constexpr size_t WINDOW_SIZE = TVK_READ_WINDOW_SIZE;
-constexpr size_t FIRST_READ = TVK_READ_FIRST_READ;
-// A read position lies at most a skip (36 bytes) past a window's end.
-static_assert(WINDOW_SIZE >= 40 && FIRST_READ > 0 && FIRST_READ <= WINDOW_SIZE,
-              "a window must hold a skip and a word");
-constexpr int WINDOWS = 4;
-
-struct tvk_window {
-	uint64_t base;     // file offset of data[0]
-	size_t len;        // bytes held
-	uint64_t used;     // last use, for eviction
-	unsigned char data[WINDOW_SIZE];
-};
-
-struct tvk_stream {
-	FILE *f;
-	uint64_t size;
-	uint64_t fpos;     // where the FILE stands, so it is moved only when needed
-	uint64_t clock;
-	bool bad;          // sticky: every read after a failure yields 0
-	tvk_window *cur;
-	size_t at;         // read position, counted from cur->base
-	tvk_window win[WINDOWS];
-};
-
-tvk_stream *open_stream(FILE *f)
+// Records why the load gives up; always returns false so that a check reads
+// "return refuse(...)".
+bool refuse(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+bool refuse(const char *fmt, ...)
 {
-	// Our windows do the buffering; a stdio buffer would only copy twice.
-	setvbuf(f, nullptr, _IONBF, 0);
-	if (std::fseek(f, 0, SEEK_END) != 0)
-		return nullptr;
-	long size = std::ftell(f);
-	if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0)
-		return nullptr;
-	tvk_stream *s = (tvk_stream *)std::calloc(1, sizeof *s);
-	if (!s)
-		return nullptr;
-	s->f = f;
-	s->size = (uint64_t)size;
-	s->cur = &s->win[0];
-	return s;
+	va_list ap;
+	va_start(ap, fmt);
+	std::vsnprintf(failure, sizeof failure, fmt, ap);
+	va_end(ap);
+	return false;
 }
 
-bool fits(const tvk_stream *s, uint64_t offset, uint64_t length)
+// A short read after the bounds were checked: the file changed or failed.
+bool read_failed(const tvk_stream *s)
 {
-	return offset <= s->size && length <= s->size - offset;
-}
-
-bool failed(const tvk_stream *s)
-{
-	return s->bad;
-}
-
-bool holds(const tvk_window *w, uint64_t offset)
-{
-	return offset >= w->base && offset - w->base <= w->len;
-}
-
-void seek(tvk_stream *s, uint64_t offset)
-{
-	tvk_window *w = s->cur;
-	if (!holds(w, offset)) {
-		tvk_window *oldest = &s->win[0];
-		for (w = &s->win[0]; w < s->win + WINDOWS; w++) {
-			if (holds(w, offset))
-				break;
-			if (w->used < oldest->used)
-				oldest = w;
-		}
-		if (w == s->win + WINDOWS) {
-			w = oldest;
-			w->base = offset;
-			w->len = 0;
-		}
-		w->used = ++s->clock;
-		s->cur = w;
-	}
-	s->at = (size_t)(offset - w->base);
-}
-
-// Makes need bytes available at the read position, which may lie a little
-// past the window's end after a skip: keeps the bytes not yet read and reads
-// on from where they end, so a table read straight through never seeks.
-bool refill(tvk_stream *s, size_t need)
-{
-	if (s->bad)
-		return false;
-	tvk_window *w = s->cur;
-	bool fresh = w->len == 0;
-	if (s->at < w->len) {
-		size_t keep = w->len - s->at;
-		std::memmove(w->data, w->data + s->at, keep);
-		w->base += s->at;
-		w->len = keep;
-		s->at = 0;
-	} else {
-		w->base += w->len;
-		s->at -= w->len;
-		w->len = 0;
-	}
-
-	uint64_t from = w->base + w->len;
-	size_t want = fresh ? FIRST_READ : WINDOW_SIZE - w->len;
-	if (want < s->at + need)
-		want = s->at + need;
-	if (from > s->size || from > (uint64_t)LONG_MAX) {
-		s->bad = true;
-		return false;
-	}
-	if (want > s->size - from)
-		want = (size_t)(s->size - from);
-	if (s->fpos != from && std::fseek(s->f, (long)from, SEEK_SET) != 0) {
-		s->bad = true;
-		return false;
-	}
-	w->len += std::fread(w->data + w->len, 1, want, s->f);
-	s->fpos = w->base + w->len;
-	s->bad = w->len < s->at + need;
-	return !s->bad;
-}
-
-// Skips are at most a few dozen bytes, so the position may pass the end of
-// the window; the next read continues from there.
-void skip(tvk_stream *s, uint32_t n)
-{
-	s->at += n;
-}
-
-uint32_t get_u32(tvk_stream *s)
-{
-	if (s->at + 4 > s->cur->len && !refill(s, 4))
-		return 0;
-	uint32_t v = tvk_u32(s->cur->data + s->at);
-	s->at += 4;
-	return v;
-}
-
-float get_f32(tvk_stream *s)
-{
-	uint32_t bits = get_u32(s);
-	float f;
-	std::memcpy(&f, &bits, sizeof f);
-	return f;
+	return failed(s) && !refuse("the file could not be read to the end");
 }
 
 // Refuses sizes that do not fit size_t instead of letting them wrap.
@@ -179,6 +41,11 @@ void *alloc_array(uint64_t n, size_t each)
 	if (n > SIZE_MAX / each)
 		return nullptr;
 	return std::malloc((size_t)(n * each));
+}
+
+bool out_of_memory()
+{
+	return refuse("out of memory");
 }
 
 // ---- Tables, header and bead tree ----------------------------------------
@@ -194,11 +61,11 @@ bool read_coords(tvk_stream *s, tvk_model *tvk, uint32_t offset)
 	if (n == 0)
 		return true;
 	if (!fits(s, offset, (uint64_t)n * TVK_COORD_RECORD_SIZE))
-		return false;
+		return refuse("the coordinate table runs past the end of the file");
 	seek(s, offset);
 	tvk->coords = (tvk_coord *)alloc_array(n, sizeof(tvk_coord));
 	if (!tvk->coords)
-		return false;
+		return out_of_memory();
 	for (uint32_t i = 0; i < n; i++) {
 		tvk_coord *c = &tvk->coords[i];
 		c->x = get_f32(s);
@@ -206,7 +73,7 @@ bool read_coords(tvk_stream *s, tvk_model *tvk, uint32_t offset)
 		c->z = get_f32(s);
 		skip(s, 8);
 	}
-	return !failed(s);
+	return !read_failed(s);
 }
 
 bool read_vertices(tvk_stream *s, tvk_model *tvk, uint32_t offset)
@@ -216,11 +83,11 @@ bool read_vertices(tvk_stream *s, tvk_model *tvk, uint32_t offset)
 	if (n == 0)
 		return true;
 	if (!fits(s, offset, (uint64_t)n * TVK_VERTEX_RECORD_SIZE))
-		return false;
+		return refuse("the vertex table runs past the end of the file");
 	seek(s, offset);
 	tvk->vertices = (tvk_vertex *)alloc_array(n, sizeof(tvk_vertex));
 	if (!tvk->vertices)
-		return false;
+		return out_of_memory();
 	for (uint32_t i = 0; i < n; i++) {
 		tvk_vertex *v = &tvk->vertices[i];
 		skip(s, 4);
@@ -234,9 +101,11 @@ bool read_vertices(tvk_stream *s, tvk_model *tvk, uint32_t offset)
 		skip(s, 8);
 		// Refused here so that no user of the model meets a bad index.
 		if (v->coord >= tvk->num_coords)
-			return false;
+			return !read_failed(s) &&
+			       refuse("vertex %u names coordinate %u of %u", i, v->coord,
+			              tvk->num_coords);
 	}
-	return !failed(s);
+	return !read_failed(s);
 }
 
 struct tvk_layout {
@@ -246,7 +115,7 @@ struct tvk_layout {
 bool read_header(tvk_stream *s, tvk_model *tvk, tvk_layout *at)
 {
 	if (!fits(s, 0, TVK_HEADER_SIZE))
-		return false;
+		return refuse("the file is shorter than the %u-byte header", TVK_HEADER_SIZE);
 	seek(s, 16);
 	tvk->num_vertices = get_u32(s);
 	tvk->num_coords = get_u32(s);
@@ -256,24 +125,27 @@ bool read_header(tvk_stream *s, tvk_model *tvk, tvk_layout *at)
 	at->vertex_coord = get_u32(s);
 	skip(s, 32);
 	tvk->radius = get_f32(s);
-	return !failed(s);
+	return !read_failed(s);
 }
 
 bool read_polygon(tvk_stream *s, const tvk_model *tvk, uint32_t offset, tvk_polygon **slot)
 {
 	if (!fits(s, offset, 48))
-		return false;
+		return refuse("polygon at offset %u runs past the end of the file", offset);
 	seek(s, offset);
 	skip(s, 32);
 	int32_t texture = (int32_t)get_u32(s);
 	skip(s, 8);
 	uint32_t count = get_u32(s);
-	if (failed(s) || !fits(s, offset, 48 + 4 * (uint64_t)count))
+	if (read_failed(s))
 		return false;
+	if (!fits(s, offset, 48 + 4 * (uint64_t)count))
+		return refuse("polygon at offset %u has %u corners, more than the file holds",
+		              offset, count);
 
 	tvk_polygon *p = (tvk_polygon *)std::malloc(sizeof *p);
 	if (!p)
-		return false;
+		return out_of_memory();
 	p->texture = texture;
 	p->count = count;
 	p->indices = nullptr;
@@ -282,14 +154,17 @@ bool read_polygon(tvk_stream *s, const tvk_model *tvk, uint32_t offset, tvk_poly
 		return true;
 	p->indices = (uint32_t *)alloc_array(count, sizeof(uint32_t));
 	if (!p->indices)
-		return false;
+		return out_of_memory();
 	for (uint32_t i = 0; i < count; i++) {
 		uint32_t index = get_u32(s) / TVK_REF_UNIT;
-		if (index >= tvk->num_vertices)
+		if (read_failed(s))
 			return false;
+		if (index >= tvk->num_vertices)
+			return refuse("polygon at offset %u names vertex %u of %u", offset, index,
+			              tvk->num_vertices);
 		p->indices[i] = index;
 	}
-	return !failed(s);
+	return true;
 }
 
 struct pending_bead {
@@ -308,7 +183,7 @@ bool push(bead_stack *st, uint32_t offset, tvk_bead **slot)
 		size_t cap = st->cap ? 2 * st->cap : 64;
 		void *grown = std::realloc(st->items, cap * sizeof *st->items);
 		if (!grown)
-			return false;
+			return out_of_memory();
 		st->items = (pending_bead *)grown;
 		st->cap = cap;
 	}
@@ -326,7 +201,7 @@ bool first_visit(unsigned char *seen, uint32_t offset)
 	uint32_t block = offset >> 4;
 	unsigned char bit = (unsigned char)(1u << (block & 7));
 	if (seen[block >> 3] & bit)
-		return false;
+		return refuse("bead at offset %u is reached twice or overlaps another", offset);
 	seen[block >> 3] |= bit;
 	return true;
 }
@@ -337,19 +212,21 @@ bool first_visit(unsigned char *seen, uint32_t offset)
 bool read_bead(tvk_stream *s, tvk_model *tvk, unsigned char *seen, pending_bead p,
                bead_stack *st)
 {
-	if (!fits(s, p.offset, 16) || !first_visit(seen, p.offset))
+	if (!fits(s, p.offset, 16))
+		return refuse("bead at offset %u runs past the end of the file", p.offset);
+	if (!first_visit(seen, p.offset))
 		return false;
 	seek(s, p.offset);
 	uint32_t type = get_u32(s);
 	uint32_t data = get_u32(s);
 	uint32_t child1 = get_u32(s);
 	uint32_t child2 = get_u32(s);
-	if (failed(s))
+	if (read_failed(s))
 		return false;
 
 	tvk_bead *b = (tvk_bead *)std::malloc(sizeof *b);
 	if (!b)
-		return false;
+		return out_of_memory();
 	b->type = type;
 	b->polygon = nullptr;
 	b->child1 = nullptr;
@@ -366,14 +243,14 @@ bool read_bead(tvk_stream *s, tvk_model *tvk, unsigned char *seen, pending_bead 
 
 bool read_beads(tvk_stream *s, tvk_model *tvk, uint32_t root)
 {
-	// Offset 0 is the header, never a bead.
 	if (root == 0)
-		return false;
+		return refuse("BeadRoot is 0, the header's own offset");
 	// Beads sit at 32-bit offsets: at most 2^28 blocks.
-	uint64_t blocks = ((s->size < (1ull << 32) ? s->size : (1ull << 32)) + 15) / 16;
+	uint64_t size = stream_size(s);
+	uint64_t blocks = ((size < (1ull << 32) ? size : (1ull << 32)) + 15) / 16;
 	unsigned char *seen = (unsigned char *)std::calloc((size_t)((blocks + 7) / 8), 1);
 	if (!seen)
-		return false;
+		return out_of_memory();
 	bead_stack st = {nullptr, 0, 0};
 	bool ok = push(&st, root, &tvk->root);
 	while (ok && st.depth > 0)
@@ -391,29 +268,42 @@ void free_polygon(tvk_polygon *p)
 	std::free(p);
 }
 
+bool read_model(FILE *f, tvk_model *tvk)
+{
+	tvk_stream *s = open_stream(f);
+	if (!s)
+		return refuse("the file cannot be sized (not a seekable file?)");
+	tvk_layout at = {0, 0, 0};
+	bool ok = read_header(s, tvk, &at) && read_coords(s, tvk, at.vertex_coord) &&
+	          read_vertices(s, tvk, at.vertex_list) && read_beads(s, tvk, at.bead_root);
+	close_stream(s);
+	return ok;
+}
+
 } // namespace
+
+const char *tvk_read_failure(void)
+{
+	return failure;
+}
 
 tvk_model *tvk_read(const char *path)
 {
+	failure[0] = '\0';
 	FILE *f = std::fopen(path, "rb");
-	if (!f)
+	if (!f) {
+		refuse("cannot open the file: %s", std::strerror(errno));
 		return nullptr;
-	tvk_stream *s = open_stream(f);
+	}
 	tvk_model *tvk = (tvk_model *)std::calloc(1, sizeof *tvk);
-	tvk_layout at;
-	bool ok = s && tvk && read_header(s, tvk, &at) &&
-	          read_coords(s, tvk, at.vertex_coord) &&
-	          read_vertices(s, tvk, at.vertex_list) &&
-	          read_beads(s, tvk, at.bead_root);
+	bool ok = tvk ? read_model(f, tvk) : out_of_memory();
 	std::fclose(f);	// a model read in full stands whatever the close says
-	std::free(s);
 	if (ok)
 		return tvk;
 	if (tvk)
 		tvk_free(tvk);
 	return nullptr;
 }
-
 // Frees the tree without recursion or extra memory: a bead with a first
 // child is rotated so that the child takes its place and the bead becomes
 // the child's second child; a bead without a first child is freed and its

@@ -42,6 +42,11 @@ struct tvk_model {
 // a well-formed tvk file. Prints nothing.
 tvk_model *tvk_read(const char *path);
 
+// Why the last tvk_read returned nullptr: a short, fixed sentence such as
+// "the vertex table runs past the end of the file". Empty after a load that
+// succeeded. For tools and tests; the viewer keeps its own message.
+const char *tvk_read_failure(void);
+
 // Releases the model and everything it owns. model must not be null.
 void tvk_free(tvk_model *model);
 

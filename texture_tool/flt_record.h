@@ -98,4 +98,17 @@ flt_record *read_record(binary_file &file);
 // Frees a record from read_record (a no-op for nullptr).
 void free_record(flt_record *record);
 
+// The index of the character after the last '/' of a name of n
+// characters, 0 when there is none.
+size_t base_name_offset(const char *name, size_t n);
+size_t base_name_offset(const char *name);
+
+// Copies the base name of the file that a texture palette or external
+// reference record names (the string 4 bytes in) into field, at most keep
+// characters, and zero-fills the rest of the field (size keep + 1 or more).
+// The name is bounded by the record's buffer: a record longer than its
+// structure may hold no zero at all.
+void copy_record_base_name(const flt_record *record, char *field, size_t field_size,
+                           size_t keep);
+
 #endif

@@ -7,7 +7,6 @@
 #include "byte_order.h"
 #include "flt_record.h"
 #include "text_stream.h"
-#include "texture_registry.h"
 
 // Whatever follows the model name on its line, up to and including the
 // line end, is the description; what does not fit is passed over.
@@ -48,12 +47,12 @@ int read_model_entry(text_stream &list, model_entry &entry)
 		entry.number = number;
 	// One character more than the field, to tell a name that fits from one
 	// that does not.
-	char name[MODEL_NAME_SIZE + 1];
+	char name[FILE_NAME_SIZE + 1];
 	if (list.scan_value("%s", name, sizeof name) != 1)
 		return MODEL_ENTRY_END;
-	bool too_long = std::strlen(name) >= MODEL_NAME_SIZE;
-	std::memcpy(entry.name, name, MODEL_NAME_SIZE - 1);
-	entry.name[MODEL_NAME_SIZE - 1] = '\0';
+	bool too_long = std::strlen(name) >= FILE_NAME_SIZE;
+	std::memcpy(entry.name, name, FILE_NAME_SIZE - 1);
+	entry.name[FILE_NAME_SIZE - 1] = '\0';
 	if (too_long)
 		return MODEL_NAME_TOO_LONG;
 	read_description(list, entry.description);

@@ -6,7 +6,9 @@
 class text_stream;
 
 enum {
-	MODEL_NAME_SIZE = 80,	// 79 characters and the zero
+	// File names are held in fields of 80 bytes (79 characters and the
+	// zero): model names, and the driver's input and output names.
+	FILE_NAME_SIZE = 80,
 	DESCRIPTION_SIZE = 64,
 	MASTER_NAME_SIZE = 32,
 	LOD_NAME_SIZE = 32,
@@ -14,7 +16,7 @@ enum {
 
 struct model_entry {
 	int number;		// 0 when the entry has none
-	char name[MODEL_NAME_SIZE];
+	char name[FILE_NAME_SIZE];
 	char description[DESCRIPTION_SIZE];
 };
 

@@ -1,7 +1,9 @@
 // Sarnic: collects the texture names that OpenFlight files use into a
 // texture list, from one file or from every level-of-detail file of the
 // models that a model list names.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "binary_file.h"
@@ -9,14 +11,11 @@
 #include "flt_record.h"
 #include "list_output.h"
 #include "model_list.h"
+#include "stdout_delivered.h"
 #include "text_stream.h"
 #include "texture_registry.h"
 
 namespace {
-
-// Names are held in fields of 80 bytes; a longer name is refused rather
-// than cut, since a cut name could open or overwrite some other file.
-const size_t NAME_FIELD = 80;
 
 struct settings {
 	std::string input;
@@ -93,9 +92,11 @@ int scan_file(binary_file &file, texture_registry &registry)
 	return 0;
 }
 
+// A name that does not fit its field is refused rather than cut, since a
+// cut name could open or overwrite some other file.
 int scan_one(binary_file &file, texture_registry &registry, const std::string &name)
 {
-	if (name.size() >= NAME_FIELD || !file.open_in(name.c_str()))
+	if (name.size() >= FILE_NAME_SIZE || !file.open_in(name.c_str()))
 		return cannot_open_input(name.c_str());
 	int status = scan_file(file, registry);
 	file.close(0);
@@ -146,7 +147,7 @@ int scan_model(binary_file &file, run_state &run, const model_entry &model)
 int scan_model_list(binary_file &file, text_stream &list, run_state &run,
                     const std::string &name)
 {
-	if (name.size() >= NAME_FIELD || !list.open_in(name.c_str()))
+	if (name.size() >= FILE_NAME_SIZE || !list.open_in(name.c_str()))
 		return cannot_open_input(name.c_str());
 	int status = 0;
 	while (status == 0 && !list.eof()) {
@@ -184,7 +185,7 @@ int run(int argc, char **argv, run_state &run)
 	clear_registry(run.registry);
 	binary_file file;
 	text_stream list;
-	bool output_fits = s.output.size() < NAME_FIELD;
+	bool output_fits = s.output.size() < FILE_NAME_SIZE;
 	if (s.insert && output_fits &&
 	    load_texture_list(run.registry, file, s.output.c_str()) != 0)
 		return no_texture_memory();
@@ -211,5 +212,13 @@ int main(int argc, char **argv)
 	discard_list_output(state.output);
 	free_lods(state.lods);
 	clear_registry(state.registry);
+	// Every message goes to standard output; when they could not be
+	// written, say so where it still can be, and fail the run. A list
+	// already renamed into place stays: it is complete.
+	if (!stdout_delivered()) {
+		std::fprintf(stderr, "Sarnic: cannot write standard output: %s\n",
+		             std::strerror(errno));
+		return 1;
+	}
 	return status;
 }

@@ -28,19 +28,6 @@ struct texture_registry {
 // Frees every entry and sets next_id to 0.
 void clear_registry(texture_registry &registry);
 
-// The index of the character after the last '/' of a name of n
-// characters, 0 when there is none.
-size_t base_name_offset(const char *name, size_t n);
-size_t base_name_offset(const char *name);
-
-// Copies the base name of the file that a texture palette or external
-// reference record names (the string 4 bytes in) into field, at most keep
-// characters, and zero-fills the rest of the field (size keep + 1 or more).
-// The name is bounded by the record's buffer: a record longer than its
-// structure may hold no zero at all.
-void copy_record_base_name(const flt_record *record, char *field, size_t field_size,
-                           size_t keep);
-
 // Offers one converted record. 0: not a texture palette record; 1: its
 // texture is registered (new or known); -1: no memory left.
 int register_texture(texture_registry &registry, const flt_record *record);

@@ -1,9 +1,8 @@
 // The bead tree into one display list, walked once.
-#include <vector>
-
 #include <GL/gl.h>
 
 #include "gyrel.h"
+#include "tvk_walk.h"
 
 namespace {
 
@@ -33,36 +32,22 @@ void emit_polygon(const tvk_model &model, const texture_set &textures, const tvk
 	glEnd();
 }
 
-} // namespace
-
+// Pre-order without native recursion: a chain of a million beads through
+// either link must not exhaust the stack.
 void draw_beads(const tvk_model &model, const texture_set &textures, const tvk_bead *bead)
 {
-	// Pre-order without native recursion: a chain of a million beads
-	// through either link must not exhaust the stack, so the second
-	// subtrees still waiting for their turn are kept on the heap.
-	std::vector<const tvk_bead *> pending;
-	while (bead) {
-		if (bead->type == TVK_BEAD_POLYGON && bead->polygon)
-			emit_polygon(model, textures, *bead->polygon);
-		if (bead->child1) {
-			if (bead->child2)
-				pending.push_back(bead->child2);
-			bead = bead->child1;
-		} else if (bead->child2) {
-			bead = bead->child2;
-		} else if (!pending.empty()) {
-			bead = pending.back();
-			pending.pop_back();
-		} else {
-			bead = nullptr;
-		}
-	}
+	tvk_walk(bead, [&](const tvk_bead *b) {
+		if (b->type == TVK_BEAD_POLYGON && b->polygon)
+			emit_polygon(model, textures, *b->polygon);
+	});
 }
 
 void draw_model(const tvk_model &model, const texture_set &textures)
 {
 	draw_beads(model, textures, model.root);
 }
+
+} // namespace
 
 compiled_model compile_model_list(tvk_model *model, const texture_set &textures)
 {

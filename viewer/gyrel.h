@@ -37,12 +37,9 @@ struct compiled_model {
 
 // Compiles the model into one display list and frees the model.
 compiled_model compile_model_list(tvk_model *model, const texture_set &textures);
-void draw_model(const tvk_model &model, const texture_set &textures);
-void draw_beads(const tvk_model &model, const texture_set &textures, const tvk_bead *bead);
 
 // Spins the model until Esc or window close, then deletes the list and
 // the textures and shuts SDL down.
 void spin_loop(GLuint model_display_list, float radius, texture_set &textures);
-void toggle_capability(GLenum capability);
 
 #endif

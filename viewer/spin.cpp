@@ -6,6 +6,14 @@
 
 namespace {
 
+void toggle_capability(GLenum capability)
+{
+	if (glIsEnabled(capability))
+		glDisable(capability);
+	else
+		glEnable(capability);
+}
+
 float next_angle(float angle)
 {
 	return (float)(((int)angle + 1) % 360);
@@ -58,14 +66,6 @@ void draw_frame(GLuint list, float distance, float spin_angle)
 }
 
 } // namespace
-
-void toggle_capability(GLenum capability)
-{
-	if (glIsEnabled(capability))
-		glDisable(capability);
-	else
-		glEnable(capability);
-}
 
 void spin_loop(GLuint model_display_list, float radius, texture_set &textures)
 {

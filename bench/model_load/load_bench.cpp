@@ -17,6 +17,7 @@
 #include <assimp/scene.h>
 
 #include "tvk_read.h"
+#include "tvk_walk.h"
 
 namespace {
 
@@ -66,18 +67,11 @@ size_t model_bytes(const tvk_model *m)
 {
 	size_t n = sizeof *m + m->num_coords * sizeof(tvk_coord) +
 	           m->num_vertices * sizeof(tvk_vertex);
-	std::vector<const tvk_bead *> stack = {m->root};
-	while (!stack.empty()) {
-		const tvk_bead *b = stack.back();
-		stack.pop_back();
+	tvk_walk(m->root, [&n](const tvk_bead *b) {
 		n += sizeof *b;
 		if (b->polygon)
 			n += sizeof *b->polygon + b->polygon->count * sizeof(uint32_t);
-		if (b->child1)
-			stack.push_back(b->child1);
-		if (b->child2)
-			stack.push_back(b->child2);
-	}
+	});
 	return n;
 }
 

@@ -16,52 +16,20 @@ namespace {
 const int models = 10;
 const int levels = 3;
 
-// Vertex records of the four kinds in turn, so their conversions all count.
-size_t add_vertex(flt_writer &w, int kind, double x)
-{
-	static const struct {
-		uint16_t opcode, length;
-	} kinds[4] = {{68, 40}, {69, 56}, {70, 64}, {71, 48}};
-	size_t r = flt_add_record(w, kinds[kind].opcode, kinds[kind].length);
-	flt_put_double(w, r + 8, x);
-	flt_put_double(w, r + 16, x * 0.5);
-	flt_put_double(w, r + 24, 1.0);
-	flt_put32(w, r + 32, 0x3f800000u);
-	return r;
-}
-
+// Quads whose vertex records take all four kinds, so that every vertex
+// conversion counts, and a few texture names: some shared between models,
+// some of their own.
 flt_writer level_file(int model, int lod, size_t target_bytes)
 {
-	flt_writer w;
-	w.bytes.reserve(target_bytes + 4096);
-	flt_add_header(w);
-	// A few names shared between models, a few of their own.
-	flt_add_texture(w, "/textures/common/ground.rgb", 0);
-	flt_add_texture(w, "/textures/common/metal.rgb", 1);
-	flt_add_texture(w, "/textures/model" + std::to_string(model) + "/skin.rgb", 2);
-	flt_add_texture(w, "/textures/model" + std::to_string(model) + "/lod" +
-	                       std::to_string(lod) + ".rgb", 3);
-	size_t palette = flt_add_record(w, 67, 8);
-	flt_add_push(w);
-	flt_add_record(w, 4, 28);
-	flt_add_push(w);
-	// Faces of four vertices: 4 vertex records, a face, push, a vertex list
-	// of four offsets, pop. The offsets are fixture data only.
-	int kind = 0;
-	for (uint32_t n = 0; w.bytes.size() < target_bytes; n++) {
-		std::vector<uint32_t> offsets;
-		for (int v = 0; v < 4; v++) {
-			offsets.push_back((uint32_t)(add_vertex(w, kind, n + v) - palette));
-			kind = (kind + 1) % 4;
-		}
-		flt_add_face(w, (int16_t)(n % 4));
-		flt_add_push(w);
-		flt_add_vertex_list(w, offsets);
-		flt_add_pop(w);
-	}
-	flt_add_pop(w);
-	flt_add_pop(w);
-	return w;
+	flt_level shape;
+	shape.textures = {"/textures/common/ground.rgb", "/textures/common/metal.rgb",
+	                  "/textures/model" + std::to_string(model) + "/skin.rgb",
+	                  "/textures/model" + std::to_string(model) + "/lod" +
+	                      std::to_string(lod) + ".rgb"};
+	shape.faces = target_bytes / FLT_QUAD_FACE_BYTES;
+	shape.corners = 4;
+	shape.mixed_vertices = true;
+	return flt_level_file(shape);
 }
 
 std::string level_name(int model, int lod)

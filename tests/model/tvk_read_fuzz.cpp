@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tvk_read.h"
+#include "tvk_walk.h"
 
 namespace {
 
@@ -32,21 +33,12 @@ const std::string &input_path()
 
 void check(const tvk_model *m)
 {
-	std::vector<const tvk_bead *> stack{m->root};
-	while (!stack.empty()) {
-		const tvk_bead *b = stack.back();
-		stack.pop_back();
-		if (b->polygon) {
-			for (uint32_t i = 0; i < b->polygon->count; i++) {
-				if (b->polygon->indices[i] >= m->num_vertices)
-					std::abort();
-			}
+	tvk_walk(m->root, [m](const tvk_bead *b) {
+		for (uint32_t i = 0; b->polygon && i < b->polygon->count; i++) {
+			if (b->polygon->indices[i] >= m->num_vertices)
+				std::abort();
 		}
-		if (b->child1)
-			stack.push_back(b->child1);
-		if (b->child2)
-			stack.push_back(b->child2);
-	}
+	});
 	for (uint32_t i = 0; i < m->num_vertices; i++) {
 		if (m->vertices[i].coord >= m->num_coords)
 			std::abort();

@@ -2,8 +2,6 @@
 // refusal (no crash, hang, leak or huge allocation) for malformed ones.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "tvk_read.h"
+#include "tvk_walk.h"
 #include "tvk_writer.h"
 
 #if defined(__has_feature)
@@ -31,20 +31,11 @@ namespace {
 
 using model_ptr = std::unique_ptr<tvk_model, decltype(&tvk_free)>;
 
-std::string temp_path()
-{
-	static int n;
-	return testing::TempDir() + "tvk_read_test_" + std::to_string(getpid()) + "_" +
-	       std::to_string(n++) + ".tvk";
-}
-
 model_ptr load(const std::vector<unsigned char> &bytes)
 {
-	std::string path = temp_path();
-	EXPECT_TRUE(tvk_write_file(bytes, path));
-	model_ptr m(tvk_read(path.c_str()), tvk_free);
-	std::remove(path.c_str());
-	return m;
+	scratch_dir dir;
+	std::string path = dir.write("model.tvk", bytes);
+	return model_ptr(tvk_read(path.c_str()), tvk_free);
 }
 
 model_ptr load(const tvk_writer &w)
@@ -81,10 +72,7 @@ std::ostream &operator<<(std::ostream &os, const bead_info &b)
 std::vector<bead_info> preorder(const tvk_bead *root)
 {
 	std::vector<bead_info> out;
-	std::vector<const tvk_bead *> stack{root};
-	while (!stack.empty()) {
-		const tvk_bead *b = stack.back();
-		stack.pop_back();
+	tvk_walk(root, [&](const tvk_bead *b) {
 		bead_info info{b->type, b->polygon != nullptr, 0, {}, b->child1 != nullptr,
 		               b->child2 != nullptr};
 		if (b->polygon) {
@@ -93,11 +81,7 @@ std::vector<bead_info> preorder(const tvk_bead *root)
 			                    b->polygon->indices + b->polygon->count);
 		}
 		out.push_back(info);
-		if (b->child2)
-			stack.push_back(b->child2);
-		if (b->child1)
-			stack.push_back(b->child1);
-	}
+	});
 	return out;
 }
 
@@ -125,7 +109,7 @@ void expect_tables(const tvk_model &m)
 // Everything out of the usual order: beads before and after their parents,
 // polygons before their beads, tables after the beads, gaps everywhere, and
 // data offsets on non-polygon beads that point outside the file.
-TEST(TvkRead, ReadsAnyLayoutExactly)
+TEST(tvk_read, reads_any_layout_exactly)
 {
 	tvk_writer w;
 	uint32_t empty = tvk_add_polygon(w, TVK_NO_TEXTURE, {}, 3);
@@ -156,7 +140,7 @@ TEST(TvkRead, ReadsAnyLayoutExactly)
 	EXPECT_EQ(preorder(m->root), want);
 }
 
-TEST(TvkRead, SingleLeafAndEmptyTablesWhoseOffsetsAreNeverRead)
+TEST(tvk_read, single_leaf_and_empty_tables_whose_offsets_are_never_read)
 {
 	tvk_writer w;
 	uint32_t root = tvk_add_bead(w, 4);
@@ -170,7 +154,7 @@ TEST(TvkRead, SingleLeafAndEmptyTablesWhoseOffsetsAreNeverRead)
 	EXPECT_EQ(preorder(m->root), std::vector<bead_info>({{4, false, 0, {}, false, false}}));
 }
 
-TEST(TvkRead, WordsAreLittleEndianWhateverTheHost)
+TEST(tvk_read, words_are_little_endian_whatever_the_host)
 {
 	tvk_writer w;
 	uint32_t poly = tvk_append(w, 52);
@@ -198,7 +182,7 @@ TEST(TvkRead, WordsAreLittleEndianWhateverTheHost)
 
 // A random tree laid out in random order with random gaps: catches any
 // mix-up of the two links, of the pre-order, or of offsets with positions.
-TEST(TvkRead, RandomTreesInShuffledLayouts)
+TEST(tvk_read, random_trees_in_shuffled_layouts)
 {
 	std::mt19937 rng(7);
 	for (int round = 0; round < 20; round++) {
@@ -280,7 +264,7 @@ TEST(TvkRead, RandomTreesInShuffledLayouts)
 
 // Deep files load whichever link they go through, and free without
 // recursion as well.
-TEST(TvkRead, MillionBeadChainsThroughEitherLink)
+TEST(tvk_read, million_bead_chains_through_either_link)
 {
 	for (int link = 1; link <= 2; link++) {
 		tvk_writer w;
@@ -319,92 +303,160 @@ struct base_file {
 	uint32_t size() const { return (uint32_t)w.bytes.size(); }
 };
 
-TEST(TvkRead, BaseFileOfTheRefusalCasesLoads)
+TEST(tvk_read, base_file_of_the_refusal_cases_loads)
 {
 	base_file f;
 	model_ptr m = load(f.w);
 	ASSERT_TRUE(m);
+	EXPECT_STREQ(tvk_read_failure(), "");
 	expect_tables(*m);
 }
 
-TEST(TvkRead, RefusesFileCutAnywhere)
+TEST(tvk_read, refuses_file_cut_anywhere)
 {
 	base_file f;
 	for (uint32_t len = 0; len < f.size(); len++) {
 		std::vector<unsigned char> cut(f.w.bytes.begin(), f.w.bytes.begin() + len);
 		EXPECT_FALSE(load(cut)) << "cut at " << len;
+		EXPECT_NE(tvk_read_failure()[0], '\0') << "cut at " << len;
 	}
 }
 
-TEST(TvkRead, RefusesMalformedFiles)
+// Each case spoils the base file and names the reason the loader must give,
+// so a missing check is caught even where a later read would also fail.
+TEST(tvk_read, refuses_malformed_files_with_their_reason)
 {
 	struct refusal {
 		const char *what;
-		std::function<void(base_file &)> spoil;
+		std::function<std::string(base_file &)> spoil;	// returns the reason
 	};
 	const uint32_t far = 0xffffffffu;
+	const std::string coord_table = "the coordinate table runs past the end of the file";
+	const std::string vertex_table = "the vertex table runs past the end of the file";
+	auto bead_past = [](uint32_t at) {
+		return "bead at offset " + std::to_string(at) + " runs past the end of the file";
+	};
+	auto twice = [](uint32_t at) {
+		return "bead at offset " + std::to_string(at) + " is reached twice or overlaps another";
+	};
+	auto polygon_past = [](uint32_t at) {
+		return "polygon at offset " + std::to_string(at) + " runs past the end of the file";
+	};
+	auto corners = [](const base_file &f, uint32_t n) {
+		return "polygon at offset " + std::to_string(f.poly) + " has " + std::to_string(n) +
+		       " corners, more than the file holds";
+	};
+	auto vertex = [](const base_file &f, uint32_t n) {
+		return "polygon at offset " + std::to_string(f.poly) + " names vertex " +
+		       std::to_string(n) + " of 4";
+	};
 	const refusal cases[] = {
-		{"coordinate table past the end", [](base_file &f) { tvk_put_u32(f.w, 68, f.size()); }},
-		{"coordinate table at 2^32-1", [&](base_file &f) { tvk_put_u32(f.w, 68, far); }},
+		{"coordinate table past the end",
+		 [&](base_file &f) { tvk_put_u32(f.w, 68, f.size()); return coord_table; }},
+		{"coordinate table at 2^32-1",
+		 [&](base_file &f) { tvk_put_u32(f.w, 68, far); return coord_table; }},
 		{"vertex table running past the end",
-		 [](base_file &f) { tvk_put_u32(f.w, 64, f.size() - 4 * TVK_VERTEX_RECORD_SIZE + 1); }},
-		{"vertex table at 2^32-1", [&](base_file &f) { tvk_put_u32(f.w, 64, far); }},
-		{"root bead past the end", [](base_file &f) { tvk_put_u32(f.w, 60, f.size()); }},
-		{"root bead across the end", [](base_file &f) { tvk_put_u32(f.w, 60, f.size() - 15); }},
-		{"first child past the end", [](base_file &f) { tvk_set_child1(f.w, f.root, f.size()); }},
-		{"second child at 2^32-1", [&](base_file &f) { tvk_set_child2(f.w, f.root, far); }},
-		{"polygon past the end", [](base_file &f) { tvk_set_bead_data(f.w, f.root, f.size()); }},
-		{"polygon at 2^32-1", [&](base_file &f) { tvk_set_bead_data(f.w, f.root, far); }},
-		{"4 billion vertices", [&](base_file &f) { tvk_put_u32(f.w, 16, far); }},
-		{"4 billion coordinates", [&](base_file &f) { tvk_put_u32(f.w, 20, far); }},
-		{"4 billion references", [&](base_file &f) { tvk_put_u32(f.w, f.poly + 44, far); }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, 64, f.size() - 4 * TVK_VERTEX_RECORD_SIZE + 1);
+			 return vertex_table;
+		 }},
+		{"vertex table at 2^32-1",
+		 [&](base_file &f) { tvk_put_u32(f.w, 64, far); return vertex_table; }},
+		{"root bead past the end",
+		 [&](base_file &f) { tvk_put_u32(f.w, 60, f.size()); return bead_past(f.size()); }},
+		{"root bead across the end",
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, 60, f.size() - 15);
+			 return bead_past(f.size() - 15);
+		 }},
+		{"first child past the end",
+		 [&](base_file &f) { tvk_set_child1(f.w, f.root, f.size()); return bead_past(f.size()); }},
+		{"second child at 2^32-1",
+		 [&](base_file &f) { tvk_set_child2(f.w, f.root, far); return bead_past(far); }},
+		{"polygon past the end",
+		 [&](base_file &f) {
+			 tvk_set_bead_data(f.w, f.root, f.size());
+			 return polygon_past(f.size());
+		 }},
+		{"polygon at 2^32-1",
+		 [&](base_file &f) { tvk_set_bead_data(f.w, f.root, far); return polygon_past(far); }},
+		{"4 billion vertices",
+		 [&](base_file &f) { tvk_put_u32(f.w, 16, far); return vertex_table; }},
+		{"4 billion coordinates",
+		 [&](base_file &f) { tvk_put_u32(f.w, 20, far); return coord_table; }},
+		{"4 billion references",
+		 [&](base_file &f) { tvk_put_u32(f.w, f.poly + 44, far); return corners(f, far); }},
 		{"2^30 references (4*count wraps in 32 bits)",
-		 [](base_file &f) { tvk_put_u32(f.w, f.poly + 44, 1u << 30); }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, f.poly + 44, 1u << 30);
+			 return corners(f, 1u << 30);
+		 }},
 		{"bead is its own first child",
-		 [](base_file &f) { tvk_set_child1(f.w, f.root, f.root); }},
-		{"leaf leads back to the root", [](base_file &f) { tvk_set_child1(f.w, f.leaf, f.root); }},
-		{"leaf leads to itself", [](base_file &f) { tvk_set_child2(f.w, f.leaf, f.leaf); }},
+		 [&](base_file &f) { tvk_set_child1(f.w, f.root, f.root); return twice(f.root); }},
+		{"leaf leads back to the root",
+		 [&](base_file &f) { tvk_set_child1(f.w, f.leaf, f.root); return twice(f.root); }},
+		{"leaf leads to itself",
+		 [&](base_file &f) { tvk_set_child2(f.w, f.leaf, f.leaf); return twice(f.leaf); }},
 		{"both links of one bead share a subtree",
-		 [](base_file &f) { tvk_set_child1(f.w, f.root, f.leaf); }},
+		 [&](base_file &f) { tvk_set_child1(f.w, f.root, f.leaf); return twice(f.leaf); }},
 		{"two parents share a subtree",
-		 [](base_file &f) {
+		 [&](base_file &f) {
 			 uint32_t other = tvk_add_bead(f.w, 0, 0, f.leaf);
 			 tvk_set_child1(f.w, f.root, other);
+			 return twice(f.leaf);
 		 }},
 		{"reference to vertex num_vertices",
-		 [](base_file &f) { tvk_put_u32(f.w, f.poly + 48 + 12, 4 * TVK_REF_UNIT); }},
-		{"largest reference", [&](base_file &f) { tvk_put_u32(f.w, f.poly + 48, far); }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, f.poly + 48 + 12, 4 * TVK_REF_UNIT);
+			 return vertex(f, 4);
+		 }},
+		{"largest reference",
+		 [&](base_file &f) { tvk_put_u32(f.w, f.poly + 48, far); return vertex(f, far / 68); }},
 		{"coordinate number num_coords",
-		 [](base_file &f) { tvk_put_u32(f.w, f.vertices + 3 * 40 + 28, 2); }},
-		{"coordinate number 2^32-1",
-		 [&](base_file &f) { tvk_put_u32(f.w, f.vertices + 28, far); }},
-		{"BeadRoot 0", [](base_file &f) { tvk_put_u32(f.w, 60, 0); }},
-		{"two leaves overlapping in one 16-byte block",
 		 [](base_file &f) {
+			 tvk_put_u32(f.w, f.vertices + 3 * 40 + 28, 2);
+			 return std::string("vertex 3 names coordinate 2 of 2");
+		 }},
+		{"coordinate number 2^32-1",
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, f.vertices + 28, far);
+			 return std::string("vertex 0 names coordinate 4294967295 of 2");
+		 }},
+		{"BeadRoot 0",
+		 [](base_file &f) {
+			 tvk_put_u32(f.w, 60, 0);
+			 return std::string("BeadRoot is 0, the header's own offset");
+		 }},
+		{"two leaves overlapping in one 16-byte block",
+		 [&](base_file &f) {
 			 // Zeros at an aligned offset: a leaf there and another 4 bytes on.
 			 uint32_t at = tvk_append(f.w, 32, 16 - f.size() % 16);
 			 tvk_set_child1(f.w, f.leaf, at);
 			 tvk_set_child2(f.w, f.leaf, at + 4);
+			 return twice(at + 4);
 		 }},
 	};
 	for (const refusal &c : cases) {
 		base_file f;
-		c.spoil(f);
+		std::string reason = c.spoil(f);
 		EXPECT_FALSE(load(f.w)) << c.what;
+		EXPECT_EQ(tvk_read_failure(), reason) << c.what;
 	}
 }
 
-TEST(TvkRead, TinyFileClaimingFourBillionVerticesIsRefused)
+TEST(tvk_read, tiny_file_claiming_four_billion_vertices_is_refused)
 {
 	tvk_writer w;
 	w.bytes.resize(200);
 	tvk_set_model_header(w, 0xffffffffu, 0, 150, 144, 0, 1);
 	EXPECT_FALSE(load(w));
+	EXPECT_STREQ(tvk_read_failure(), "the vertex table runs past the end of the file");
 }
 
-TEST(TvkRead, RefusesPathsThatCannotBeRead)
+TEST(tvk_read, refuses_paths_that_cannot_be_read)
 {
 	EXPECT_EQ(tvk_read((testing::TempDir() + "no/such/file.tvk").c_str()), nullptr);
+	EXPECT_STREQ(tvk_read_failure(), "cannot open the file: No such file or directory");
 	EXPECT_EQ(tvk_read(testing::TempDir().c_str()), nullptr);	// a directory
 }
 

@@ -21,7 +21,7 @@ void fill(SDL_Surface *s)
 			p[y * s->pitch + x] = (unsigned char)(y * 64 + x);
 }
 
-TEST(PackedPixelRows, PaddedRowsArePackedWithoutTheirPadding)
+TEST(packed_pixel_rows, padded_rows_are_packed_without_their_padding)
 {
 	// 5 pixels of 3 bytes make 15 bytes a row, padded by SDL to 16.
 	SDL_Surface *s = surface_of(5, 3, 24);
@@ -38,7 +38,7 @@ TEST(PackedPixelRows, PaddedRowsArePackedWithoutTheirPadding)
 	SDL_FreeSurface(s);
 }
 
-TEST(PackedPixelRows, UnpaddedRowsAreHandedOverAsTheyAre)
+TEST(packed_pixel_rows, unpadded_rows_are_handed_over_as_they_are)
 {
 	for (auto [width, bits] : {std::pair{4, 24}, std::pair{5, 32}, std::pair{1, 32}}) {
 		SDL_Surface *s = surface_of(width, 2, bits);

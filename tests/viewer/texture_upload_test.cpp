@@ -131,7 +131,7 @@ std::vector<std::string> upload_calls(GLenum format)
 
 // Each display's pixel size and red mask: the upload format, and the same
 // sequence of calls with the converted surface freed before the error check.
-TEST(LoadTextures, UploadSequenceAndPixelFormat)
+TEST(load_textures, upload_sequence_and_pixel_format)
 {
 	struct display_case {
 		int bytes_per_pixel;
@@ -162,7 +162,7 @@ TEST(LoadTextures, UploadSequenceAndPixelFormat)
 
 // An error pending after the upload is found after the converted surface
 // has been freed, and it fails the texture.
-TEST(LoadTextures, ErrorAfterTheUploadFails)
+TEST(load_textures, error_after_the_upload_fails)
 {
 	set_display(4, 0xFF0000);
 	pending_error = GL_INVALID_VALUE;

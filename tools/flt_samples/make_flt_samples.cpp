@@ -21,33 +21,11 @@ struct level {
 // levels differ the way real levels of detail do.
 flt_writer level_file(const level &l)
 {
-	flt_writer w;
-	flt_add_header(w);
-	for (size_t i = 0; i < l.textures.size(); i++)
-		flt_add_texture(w, l.textures[i], (int32_t)i);
-	size_t palette = flt_add_record(w, 67, 8);
-	std::vector<uint32_t> offsets;
-	for (int f = 0; f < l.faces; f++) {
-		double x = f;
-		offsets.push_back((uint32_t)(flt_add_vertex(w, x, 0, 0) - palette));
-		offsets.push_back((uint32_t)(flt_add_vertex(w, x + 1, 0, 0) - palette));
-		offsets.push_back((uint32_t)(flt_add_vertex(w, x + 1, 1, 0) - palette));
-		offsets.push_back((uint32_t)(flt_add_vertex(w, x, 1, 0) - palette));
-	}
-	flt_put32(w, palette + 4, (uint32_t)(w.bytes.size() - palette));
-	flt_add_push(w);
-	flt_add_record(w, 4, 28);
-	flt_add_push(w);
-	for (int f = 0; f < l.faces; f++) {
-		flt_add_face(w, (int16_t)(f % (int)l.textures.size()));
-		flt_add_push(w);
-		flt_add_vertex_list(w, std::vector<uint32_t>(offsets.begin() + 4 * f,
-		                                             offsets.begin() + 4 * f + 4));
-		flt_add_pop(w);
-	}
-	flt_add_pop(w);
-	flt_add_pop(w);
-	return w;
+	flt_level shape;
+	shape.textures = l.textures;
+	shape.faces = (size_t)l.faces;
+	shape.corners = 4;
+	return flt_level_file(shape);
 }
 
 // References name the levels with a folder, as modelling tools store them;

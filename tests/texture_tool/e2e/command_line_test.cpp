@@ -1,6 +1,8 @@
 // Single-file mode, the options and the messages of the command line.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -8,7 +10,7 @@
 
 namespace {
 
-TEST(sarnic_command_line, no_argument_prints_banner_and_usage)
+TEST(command_line, no_argument_prints_banner_and_usage)
 {
 	scratch_dir dir;
 	run_result r = run_sarnic(dir.path, {});
@@ -19,7 +21,7 @@ TEST(sarnic_command_line, no_argument_prints_banner_and_usage)
 }
 
 // One file holding every way a palette name can meet an earlier one.
-TEST(sarnic_command_line, single_file_lists_each_texture_once_in_first_met_order)
+TEST(command_line, single_file_lists_each_texture_once_in_first_met_order)
 {
 	scratch_dir dir;
 	write_flt(dir / "scene.flt",
@@ -30,10 +32,10 @@ TEST(sarnic_command_line, single_file_lists_each_texture_once_in_first_met_order
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(r.err, "");
 	EXPECT_EQ(read_file(dir / "texture.lst"),
-	          texture_list(4, {{0, "wall.rgb"}, {1, "Wall.rgb"}, {2, "C:\\maps\\wall.rgb"}, {3, ""}}));
+	          texture_list_bytes(4, {{0, "wall.rgb"}, {1, "Wall.rgb"}, {2, "C:\\maps\\wall.rgb"}, {3, ""}}));
 }
 
-TEST(sarnic_command_line, file_without_textures_gives_the_empty_list)
+TEST(command_line, file_without_textures_gives_the_empty_list)
 {
 	scratch_dir dir;
 	write_flt(dir / "bare.flt", level_file({}));
@@ -51,9 +53,9 @@ struct option_case {
 	int status;
 };
 
-class sarnic_options : public ::testing::TestWithParam<option_case> {};
+class option_cases : public ::testing::TestWithParam<option_case> {};
 
-TEST_P(sarnic_options, choose_mode_and_output)
+TEST_P(option_cases, choose_mode_and_output)
 {
 	const option_case &c = GetParam();
 	scratch_dir dir;
@@ -75,11 +77,11 @@ TEST_P(sarnic_options, choose_mode_and_output)
 	before.push_back(c.list_name);
 	std::sort(before.begin(), before.end());
 	EXPECT_EQ(after, before);
-	EXPECT_EQ(read_file(dir / c.list_name), texture_list(1, {{0, "a.rgb"}}));
+	EXPECT_EQ(read_file(dir / c.list_name), texture_list_bytes(1, {{0, "a.rgb"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, sarnic_options,
+    cases, option_cases,
     ::testing::Values(
         option_case{{"in.flt", "-s"}, "texture.lst", done, 0},
         option_case{{"in.flt", "-S", "-Oout.lst"}, "out.lst", done, 0},
@@ -89,21 +91,37 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{{"in.flt", "-s", "-o", "out.lst"}, "", cannot_open_output(""), 1},
         option_case{{"in.flt", "-s", "-O"}, "", cannot_open_output(""), 1},
         // The first argument is the input even when it looks like an option.
-        option_case{{"-s"}, "texture.lst", processing_file("in.FLT") + done, 0}));
+        option_case{{"-s"}, "texture.lst", processing_file("in.FLT") + done, 0}),
+    // Named by the arguments, letters and digits kept: "in_flt_S_Oout_lst".
+    [](const ::testing::TestParamInfo<option_case> &info) {
+	    std::string name;
+	    for (const std::string &arg : info.param.args) {
+		    for (char ch : arg) {
+			    bool keep = std::isalnum((unsigned char)ch);
+			    if (keep || (!name.empty() && name.back() != '_'))
+				    name += keep ? ch : '_';
+		    }
+		    if (!name.empty() && name.back() != '_')
+			    name += '_';
+	    }
+	    while (!name.empty() && name.back() == '_')
+		    name.pop_back();
+	    return name;
+    });
 
 // "-s" read as OpenFlight registers nothing: checked apart because its list
 // differs from the table's.
-TEST(sarnic_command_line, first_argument_dash_s_as_single_file_holds_no_texture)
+TEST(command_line, first_argument_dash_s_as_single_file_holds_no_texture)
 {
 	scratch_dir dir;
 	write_file(dir / "-s", "1 in.flt\n");
 	run_result r = run_sarnic(dir.path, {"-s", "-s"});
 	EXPECT_EQ(r.out, banner + done);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list(0, {}));
+	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list_bytes(0, {}));
 }
 
-TEST(sarnic_command_line, output_that_cannot_be_opened_fails_before_any_input)
+TEST(command_line, output_that_cannot_be_opened_fails_before_any_input)
 {
 	for (const char *out : {"nodir/out.lst", "sub"}) {
 		SCOPED_TRACE(out);
@@ -120,7 +138,7 @@ TEST(sarnic_command_line, output_that_cannot_be_opened_fails_before_any_input)
 
 // Names fill fields of 80 bytes: 79 characters fit, 80 are refused with the
 // open message rather than cut to another file's name.
-TEST(sarnic_command_line, names_longer_than_79_characters_are_refused)
+TEST(command_line, names_longer_than_79_characters_are_refused)
 {
 	scratch_dir dir;
 	const std::string in79 = std::string(75, 'i') + ".flt";
@@ -133,7 +151,7 @@ TEST(sarnic_command_line, names_longer_than_79_characters_are_refused)
 	run_result r = run_sarnic(dir.path, {in79, "-s", "-o" + out79});
 	EXPECT_EQ(r.out, banner + done);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(read_file(dir / out79), texture_list(1, {{0, "a.rgb"}}));
+	EXPECT_EQ(read_file(dir / out79), texture_list_bytes(1, {{0, "a.rgb"}}));
 
 	r = run_sarnic(dir.path, {in80, "-s", "-o" + out79});
 	EXPECT_EQ(r.out, banner + cannot_open_input(in80));
@@ -147,7 +165,7 @@ TEST(sarnic_command_line, names_longer_than_79_characters_are_refused)
 
 // The mask count at offset 16 of a switch record; more than one mask is
 // reported, the run goes on.
-TEST(sarnic_command_line, switch_with_more_than_one_mask_is_reported_once_per_record)
+TEST(command_line, switch_with_more_than_one_mask_is_reported_once_per_record)
 {
 	struct {
 		uint32_t masks;
@@ -164,8 +182,25 @@ TEST(sarnic_command_line, switch_with_more_than_one_mask_is_reported_once_per_re
 		run_result r = run_sarnic(dir.path, {"sw.flt", "-s"});
 		EXPECT_EQ(r.out, banner + (c.reported ? "Switch can only have 1 mask\n" : "") + done);
 		EXPECT_EQ(r.status, 0);
-		EXPECT_EQ(read_file(dir / "texture.lst"), texture_list(2, {{0, "a.rgb"}, {1, "b.rgb"}}));
+		EXPECT_EQ(read_file(dir / "texture.lst"), texture_list_bytes(2, {{0, "a.rgb"}, {1, "b.rgb"}}));
 	}
 }
 
 } // namespace
+
+// Messages that cannot be written fail the run, with a word on standard
+// error; the list, complete and renamed into place by then, stays.
+TEST(command_line, unwritable_messages_fail_the_run)
+{
+	for (stdout_to out : {stdout_to::dev_full, stdout_to::closed}) {
+		SCOPED_TRACE(out == stdout_to::dev_full ? "/dev/full" : "closed");
+		scratch_dir dir;
+		write_flt(dir / "in.flt", level_file({"a.rgb"}));
+		run_options opts;
+		opts.out = out;
+		run_result r = run_sarnic(dir.path, {"in.flt", "-s"}, opts);
+		EXPECT_EQ(r.status, 1);
+		EXPECT_EQ(r.err.rfind("Sarnic: cannot write standard output: ", 0), 0u) << r.err;
+		EXPECT_EQ(read_file(dir / "texture.lst"), texture_list_bytes(1, {{0, "a.rgb"}}));
+	}
+}

@@ -10,6 +10,7 @@
 #include "flt_writer.h"
 #include "run_program.h"
 #include "scratch_dir.h"
+#include "texture_list_bytes.h"
 
 void write_flt(const std::string &path, const flt_writer &w);
 
@@ -25,13 +26,8 @@ std::string cannot_open_output(const std::string &name);
 std::string processing_file(const std::string &master);
 std::string processing_lod(int number, const std::string &name);
 
-// The bytes a texture list holds: next_id, each (id, name) with the name
-// cut to 31 characters and zero filled to 32 bytes, then the end mark.
-using texture_row = std::pair<int32_t, std::string>;
-std::string texture_list(int32_t next_id, const std::vector<texture_row> &rows);
-
-// A level file: a header, one texture palette record per name, a little
-// geometry after them (vertex palette, object, face, vertex list).
+// A level file: a header, one texture palette record per name and one
+// textured triangle.
 flt_writer level_file(const std::vector<std::string> &textures);
 // A master file: a header and one level-of-detail record per reference,
 // each followed by an external reference naming it, inside push and pop.

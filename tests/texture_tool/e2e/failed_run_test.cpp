@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string old_list = texture_list(2, {{0, "old.rgb"}, {1, "older.rgb"}});
+const std::string old_list = texture_list_bytes(2, {{0, "old.rgb"}, {1, "older.rgb"}});
 
 struct failure_case {
 	const char *what;
@@ -107,7 +107,7 @@ std::vector<failure_case> failure_cases()
 	};
 }
 
-TEST(sarnic_failed_run, reports_and_leaves_the_old_list_alone)
+TEST(failed_run, reports_and_leaves_the_old_list_alone)
 {
 	for (const failure_case &c : failure_cases()) {
 		for (bool insert : {false, true}) {
@@ -130,7 +130,7 @@ TEST(sarnic_failed_run, reports_and_leaves_the_old_list_alone)
 }
 
 // Without an old list a failed run leaves nothing at all.
-TEST(sarnic_failed_run, leaves_no_list_when_there_was_none)
+TEST(failed_run, leaves_no_list_when_there_was_none)
 {
 	scratch_dir dir;
 	tank_without_b(dir);
@@ -164,7 +164,7 @@ void expect_write_failure(const run_result &r)
 // without needing a file system of a set size. With the limit's signal at
 // its default, as under a shell's "ulimit -f", the program must still leave
 // no temporary file behind.
-TEST(sarnic_failed_run, failed_write_is_reported_and_keeps_the_old_list)
+TEST(failed_run, failed_write_is_reported_and_keeps_the_old_list)
 {
 	struct {
 		bool insert;
@@ -220,7 +220,7 @@ void fill_up(const std::string &path)
 	close(fd);
 }
 
-TEST(sarnic_failed_run, full_disk_is_reported_and_keeps_the_old_list)
+TEST(failed_run, full_disk_is_reported_and_keeps_the_old_list)
 {
 	if (geteuid() != 0)
 		GTEST_SKIP() << "mounting a small tmpfs needs root";

@@ -66,7 +66,7 @@ std::vector<hostile_case> hostile_cases()
 	};
 }
 
-TEST(sarnic_hostile_files, end_normally_with_the_textures_before_the_damage)
+TEST(hostile_files, end_normally_with_the_textures_before_the_damage)
 {
 	for (const hostile_case &c : hostile_cases()) {
 		SCOPED_TRACE(c.what);
@@ -82,13 +82,13 @@ TEST(sarnic_hostile_files, end_normally_with_the_textures_before_the_damage)
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.out, banner + done);
 		EXPECT_EQ(r.status, 0);
-		EXPECT_EQ(read_file(dir / "texture.lst"), texture_list((int32_t)c.rows.size(), c.rows));
+		EXPECT_EQ(read_file(dir / "texture.lst"), texture_list_bytes((int32_t)c.rows.size(), c.rows));
 	}
 }
 
 // The same damage in a master file: the level structure read before it
 // still counts.
-TEST(sarnic_hostile_files, damaged_master_keeps_the_levels_before_the_damage)
+TEST(hostile_files, damaged_master_keeps_the_levels_before_the_damage)
 {
 	scratch_dir dir;
 	flt_writer w = master_file({"a.flt", "b.flt"});

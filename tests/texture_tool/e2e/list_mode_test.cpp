@@ -29,9 +29,9 @@ const std::string tank_lines = processing_file("tank.FLT") + processing_lod(0, "
                                processing_lod(1, "tank_mid.flt") +
                                processing_lod(2, "tank_lo.flt");
 const std::string two_models_list =
-    texture_list(4, {{0, "hull.rgb"}, {1, "track.rgb"}, {2, "turret.rgb"}, {3, "cab.rgb"}});
+    texture_list_bytes(4, {{0, "hull.rgb"}, {1, "track.rgb"}, {2, "turret.rgb"}, {3, "cab.rgb"}});
 
-TEST(sarnic_list_mode, scans_each_level_in_master_order_then_next_model)
+TEST(list_mode, scans_each_level_in_master_order_then_next_model)
 {
 	// Line ends in every form the list may have: CR LF, blank lines, a
 	// line with no number, a description, and no final line end.
@@ -52,7 +52,7 @@ TEST(sarnic_list_mode, scans_each_level_in_master_order_then_next_model)
 	}
 }
 
-TEST(sarnic_list_mode, single_level_gets_no_progress_line)
+TEST(list_mode, single_level_gets_no_progress_line)
 {
 	two_models m;
 	write_flt(m.dir / "jeep.FLT", master_file({"/far/away/jeep_only.flt"}));
@@ -61,13 +61,13 @@ TEST(sarnic_list_mode, single_level_gets_no_progress_line)
 	run_result r = run_sarnic(m.dir.path, {"models.lst"});
 	EXPECT_EQ(r.out, banner + processing_file("jeep.FLT") + done);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(read_file(m.dir / "texture.lst"), texture_list(1, {{0, "jeep.rgb"}}));
+	EXPECT_EQ(read_file(m.dir / "texture.lst"), texture_list_bytes(1, {{0, "jeep.rgb"}}));
 }
 
 // Textures of the master itself are never registered; an external reference
 // before the first level, and all but the last within one level, are not
 // scanned.
-TEST(sarnic_list_mode, master_textures_and_stray_references_are_ignored)
+TEST(list_mode, master_textures_and_stray_references_are_ignored)
 {
 	scratch_dir dir;
 	flt_writer w;
@@ -89,12 +89,12 @@ TEST(sarnic_list_mode, master_textures_and_stray_references_are_ignored)
 	EXPECT_EQ(r.out, banner + processing_file("ship.FLT") + processing_lod(0, "kept.flt") +
 	                     processing_lod(1, "second.flt") + done);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list(2, {{0, "deck.rgb"}, {1, "sail.rgb"}}));
+	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list_bytes(2, {{0, "deck.rgb"}, {1, "sail.rgb"}}));
 }
 
 // Master names keep a relative prefix of dots and backslashes and end the
 // stem at the first other dot.
-TEST(sarnic_list_mode, master_name_from_model_name)
+TEST(list_mode, master_name_from_model_name)
 {
 	struct {
 		const char *model;
@@ -119,7 +119,7 @@ TEST(sarnic_list_mode, master_name_from_model_name)
 }
 
 // A referenced name is cut to 31 characters and that name is opened.
-TEST(sarnic_list_mode, long_reference_is_cut_to_31_characters)
+TEST(list_mode, long_reference_is_cut_to_31_characters)
 {
 	scratch_dir dir;
 	const std::string full = std::string(40, 'r') + ".flt";
@@ -132,12 +132,12 @@ TEST(sarnic_list_mode, long_reference_is_cut_to_31_characters)
 	EXPECT_EQ(r.out, banner + processing_file("ship.FLT") + processing_lod(0, cut) +
 	                     processing_lod(1, "b.flt") + done);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list(2, {{0, "r.rgb"}, {1, "b.rgb"}}));
+	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list_bytes(2, {{0, "r.rgb"}, {1, "b.rgb"}}));
 }
 
 // A model whose master has no level records is scanned as the file named
 // by the first 31 characters of its name.
-TEST(sarnic_list_mode, model_without_levels_is_opened_by_31_characters)
+TEST(list_mode, model_without_levels_is_opened_by_31_characters)
 {
 	scratch_dir dir;
 	const std::string model = "ship." + std::string(40, 'x');
@@ -147,13 +147,13 @@ TEST(sarnic_list_mode, model_without_levels_is_opened_by_31_characters)
 	run_result r = run_sarnic(dir.path, {"m.lst"});
 	EXPECT_EQ(r.out, banner + processing_file("ship.FLT") + done);
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list(1, {{0, "deck.rgb"}}));
+	EXPECT_EQ(read_file(dir / "texture.lst"), texture_list_bytes(1, {{0, "deck.rgb"}}));
 }
 
 // A description past its 63 characters must not turn into the next entry,
 // and one that just fits must not swallow the next line. The text looks
 // like entries so that any of it read as one shows.
-TEST(sarnic_list_mode, descriptions_of_any_length_end_with_their_line)
+TEST(list_mode, descriptions_of_any_length_end_with_their_line)
 {
 	std::string words;
 	while (words.size() < 200)
@@ -174,7 +174,7 @@ TEST(sarnic_list_mode, descriptions_of_any_length_end_with_their_line)
 
 // Model names that do not fit: more than 79 characters, or a stem of more
 // than 27 so the master name would not fit its field.
-TEST(sarnic_list_mode, model_names_that_do_not_fit_are_refused)
+TEST(list_mode, model_names_that_do_not_fit_are_refused)
 {
 	const std::string stem27(27, 's');
 	const std::string stem28(28, 's');

@@ -132,7 +132,7 @@ const std::vector<std::string> mid_textures = {"decals/hull.rgb", "skins/camo.rg
                                                "maps/a_texture_name_well_over_31_chars.rgb"};
 const std::vector<std::string> lo_textures = {"maps/Track.rgb"};
 
-class sarnic_osgconv : public ::testing::TestWithParam<std::vector<std::string>> {
+class osgconv_files : public ::testing::TestWithParam<std::vector<std::string>> {
   protected:
 	void SetUp() override
 	{
@@ -141,7 +141,7 @@ class sarnic_osgconv : public ::testing::TestWithParam<std::vector<std::string>>
 	}
 };
 
-TEST_P(sarnic_osgconv, single_file_lists_the_textures_the_file_uses)
+TEST_P(osgconv_files, single_file_lists_the_textures_the_file_uses)
 {
 	osg_scenes s(GetParam());
 	s.convert(level_scene(hi_textures), "tank_hi.flt");
@@ -150,10 +150,10 @@ TEST_P(sarnic_osgconv, single_file_lists_the_textures_the_file_uses)
 	EXPECT_EQ(r.out, banner + done);
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(read_file(s.dir / "texture.lst"),
-	          texture_list(3, {{0, "hull.rgb"}, {1, "Track.rgb"}, {2, "camo.rgb"}}));
+	          texture_list_bytes(3, {{0, "hull.rgb"}, {1, "Track.rgb"}, {2, "camo.rgb"}}));
 }
 
-TEST_P(sarnic_osgconv, list_mode_follows_levels_to_their_files)
+TEST_P(osgconv_files, list_mode_follows_levels_to_their_files)
 {
 	osg_scenes s(GetParam());
 	s.convert(level_scene(hi_textures), "tank_hi.flt");
@@ -175,7 +175,7 @@ TEST_P(sarnic_osgconv, list_mode_follows_levels_to_their_files)
 	                     processing_lod(2, "tank_lo.flt") + processing_file("jeep.FLT") + done);
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(read_file(s.dir / "osg.lst"),
-	          texture_list(5, {{0, "hull.rgb"},
+	          texture_list_bytes(5, {{0, "hull.rgb"},
 	                           {1, "Track.rgb"},
 	                           {2, "camo.rgb"},
 	                           {3, "a_texture_name_well_over_31_chars.rgb"},
@@ -189,7 +189,7 @@ TEST_P(sarnic_osgconv, list_mode_follows_levels_to_their_files)
 }
 
 // The writer's default revision, and an older one it offers.
-INSTANTIATE_TEST_SUITE_P(revisions, sarnic_osgconv,
+INSTANTIATE_TEST_SUITE_P(revisions, osgconv_files,
                          ::testing::Values(std::vector<std::string>{},
                                            std::vector<std::string>{"-O", "version=15.7"}),
                          [](const ::testing::TestParamInfo<std::vector<std::string>> &info) {

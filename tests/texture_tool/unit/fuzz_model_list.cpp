@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (r != MODEL_ENTRY_READ)
 			break;
 		// A zero byte in the file ends a name early, possibly at once.
-		size_t n = strnlen(entry.name, MODEL_NAME_SIZE);
-		if (n >= MODEL_NAME_SIZE ||
+		size_t n = strnlen(entry.name, FILE_NAME_SIZE);
+		if (n >= FILE_NAME_SIZE ||
 		    strnlen(entry.description, DESCRIPTION_SIZE) >= DESCRIPTION_SIZE)
 			std::abort();
 		for (size_t i = 0; i < n; i++)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "flt_writer.h"
+#include "texture_list_bytes.h"
 
 static void save(const std::string &dir, const char *name, const std::string &bytes)
 {
@@ -39,7 +40,7 @@ int main(int argc, char **argv)
 	flt_add_record(scene, 49, 68);
 	flt_add_record(scene, 33, 9);
 	flt_add_record(scene, 113, 84);
-	save(root + "/records", "scene", text(scene));
+	save(root + "/flt_records", "scene", text(scene));
 
 	flt_writer master;
 	flt_add_header(master);
@@ -47,14 +48,10 @@ int main(int argc, char **argv)
 	flt_add_external_ref(master, "/data/tank_hi.flt");
 	flt_add_lod(master, 100, 500);
 	flt_add_external_ref(master, "tank_lo.flt");
-	save(root + "/records", "master", text(master));
+	save(root + "/flt_records", "master", text(master));
 
-	std::string list("\x02\x00\x00\x00" "\x00\x00\x00\x00" "wall.rgb", 16);
-	list.resize(40, '\0');
-	list += std::string("\x01\x00\x00\x00" "grass.rgb", 13);
-	list.resize(76, '\0');
-	list += "\xff\xff\xff\xff";
-	save(root + "/texture_list", "two", list);
+	save(root + "/texture_list", "two",
+	     texture_list_bytes(2, {{0, "wall.rgb"}, {1, "grass.rgb"}}));
 
 	save(root + "/model_list", "lines", "1 tank.flt Main battle tank\r\n2 truck.flt\n\n3 ..\\models\\ship.hi.flt x\x1a");
 	return 0;

@@ -126,7 +126,7 @@ lod_result find(const char *model)
 	return r;
 }
 
-class find_lods_test : public testing::Test {
+class lod_discovery : public testing::Test {
 protected:
 	scratch_dir dir;
 	working_dir here{dir.path};
@@ -140,7 +140,7 @@ protected:
 	}
 };
 
-TEST_F(find_lods_test, entries_follow_the_level_of_detail_records)
+TEST_F(lod_discovery, entries_follow_the_level_of_detail_records)
 {
 	struct master_case {
 		const char *what;
@@ -201,7 +201,7 @@ TEST_F(find_lods_test, entries_follow_the_level_of_detail_records)
 	}
 }
 
-TEST_F(find_lods_test, failures_leave_no_entries)
+TEST_F(lod_discovery, failures_leave_no_entries)
 {
 	mkdir("folder.FLT", 0755);
 	master("cut.FLT", [](flt_writer &w) {
@@ -232,7 +232,7 @@ TEST_F(find_lods_test, failures_leave_no_entries)
 
 // A master file without level records stands for the model's own file,
 // named by the model name's first 31 characters however long it is.
-TEST_F(find_lods_test, model_without_levels_is_named_by_31_characters)
+TEST_F(lod_discovery, model_without_levels_is_named_by_31_characters)
 {
 	master("m.FLT", [](flt_writer &) {});
 	const std::string name31 = "m." + std::string(29, 'x');

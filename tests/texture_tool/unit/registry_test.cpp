@@ -10,6 +10,7 @@
 #include "binary_file.h"
 #include "flt_record.h"
 #include "list_output.h"
+#include "texture_list_bytes.h"
 #include "texture_registry.h"
 #include "unit_files.h"
 
@@ -43,27 +44,11 @@ std::vector<std::pair<std::string, int>> entries(const texture_registry &reg)
 	return v;
 }
 
-void put_word(bytes &b, int32_t w)
+// A list file whose names fill their 32 bytes as given, zero or not.
+bytes list_file(int32_t next_id, const std::vector<texture_row> &rows)
 {
-	for (int i = 0; i < 4; i++)
-		b.push_back((unsigned char)((uint32_t)w >> (8 * i)));
-}
-
-// A list file: next_id, then (id, name) entries, then the end mark.
-bytes list_file(int32_t next_id, const std::vector<std::pair<int32_t, std::string>> &list,
-                bool end_mark = true)
-{
-	bytes b;
-	put_word(b, next_id);
-	for (const auto &e : list) {
-		put_word(b, e.first);
-		std::string name = e.second;
-		name.resize(TEXTURE_NAME_SIZE, '\0');
-		b.insert(b.end(), name.begin(), name.end());
-	}
-	if (end_mark)
-		put_word(b, -1);
-	return b;
+	std::string s = texture_list_bytes(next_id, rows, TEXTURE_NAME_SIZE);
+	return bytes(s.begin(), s.end());
 }
 
 // Writes the registry to a fresh file and returns its bytes.
@@ -106,7 +91,7 @@ TEST(texture_list, empty_and_one_texture_lists_are_exact)
 	std::string name = "wall.rgb";
 	expected.insert(expected.end(), name.begin(), name.end());
 	expected.resize(40, 0);
-	put_word(expected, -1);
+	expected.insert(expected.end(), 4, 0xff);
 	EXPECT_EQ(write_list(reg, dir), expected);
 	EXPECT_EQ(reg.next_id, 1);	// kept after the write
 }
