@@ -56,6 +56,14 @@ int binary_file::open_out(const char *name)
 	return out == -1 ? 0 : out;
 }
 
+int binary_file::attach_out(int fd)
+{
+	if (out != -1 || fd < 0)
+		return 0;
+	out = fd;
+	return out;
+}
+
 int binary_file::close(int output)
 {
 	int &fd = output ? out : in;

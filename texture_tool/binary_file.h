@@ -30,6 +30,9 @@ public:
 
 	int open_in(const char *name);
 	int open_out(const char *name);
+	// Takes fd, open for writing, as the output side, which then closes
+	// it; fd when taken, 0 when the output side was already open.
+	int attach_out(int fd);
 	int close(int output);
 	int32_t seek_out(int32_t offset, int origin);
 	int eof()

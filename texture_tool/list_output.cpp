@@ -3,137 +3,375 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <new>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "binary_file.h"
 
-// The temporary file's name, kept where a signal handler can reach it, so
-// that an interrupted run leaves nothing behind either.
-static char pending[PATH_MAX + 1];
+namespace {
 
-static void remove_pending(int sig)
+// What an interrupted run has to remove, kept where a signal handler can
+// reach it: the temporary file, and the list when the run made it.
+int pending_dir = -1;
+char pending_temp[NAME_MAX + 1];
+char pending_list[NAME_MAX + 1];
+volatile sig_atomic_t temp_pending;
+volatile sig_atomic_t list_pending;
+
+const int cleaned_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void remove_pending(int sig)
 {
-	if (pending[0])
-		unlink(pending);
+	if (temp_pending)
+		unlinkat(pending_dir, pending_temp, 0);
+	if (list_pending)
+		unlinkat(pending_dir, pending_list, 0);
 	signal(sig, SIG_DFL);
 	raise(sig);
 }
 
-static void watch_signals()
+void watch_signals()
 {
-	static const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-	for (int sig : signals)
+	for (int sig : cleaned_signals)
 		signal(sig, remove_pending);
 	// Past a file size limit the write then fails, and is reported like a
 	// full disk, instead of the signal ending the run mid-list.
 	signal(SIGXFSZ, SIG_IGN);
 }
 
-static void set_pending(const std::string &name)
-{
-	if (name.size() >= sizeof pending) {
-		pending[0] = '\0';
-		return;
+// Holds the cleaned-up signals back while the files and the record of
+// them change together, so that a handler never sees one without the other.
+struct signals_held {
+	sigset_t previous;
+	signals_held()
+	{
+		sigset_t set;
+		sigemptyset(&set);
+		for (int sig : cleaned_signals)
+			sigaddset(&set, sig);
+		sigprocmask(SIG_BLOCK, &set, &previous);
 	}
-	std::memcpy(pending, name.c_str(), name.size() + 1);
+	~signals_held() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
+
+// Only names of files that exist are recorded, so they fit NAME_MAX.
+void set_pending(int dir, char *slot, const std::string &name)
+{
+	pending_dir = dir;
+	std::memcpy(slot, name.c_str(), name.size() + 1);
 }
 
-static mode_t default_mode()
+#ifndef O_PATH
+#define O_PATH O_RDONLY
+#endif
+
+const int FOLDER_FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC;
+// The same bound the system puts on links met while opening a name.
+const int MAX_LINKS = 40;
+
+void close_fd(int &fd)
 {
-	mode_t mask = umask(0);
-	umask(mask);
-	return 0666 & ~mask;
+	if (fd >= 0)
+		close(fd);
+	fd = -1;
 }
 
-// The file that will be replaced: a link is followed, so that the link
-// stays and its target gets the new list.
-static std::string resolve_target(const char *path)
+// Follows path to the file it names, link by link, each link's text taken
+// relative to the folder the link is in, as opening path would. Only
+// folders are opened on the way, so no name ever grows with the depth of
+// the folders. Leaves the folder open in dir and the last name in name.
+bool resolve(const char *path, int &dir, std::string &name)
 {
-	struct stat st;
-	if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-		char *real = realpath(path, nullptr);
-		if (real) {
-			std::string target = real;
-			std::free(real);
-			return target;
+	std::string rest = path;
+	dir = openat(AT_FDCWD, ".", FOLDER_FLAGS);
+	char text[PATH_MAX];
+	for (int links = 0; dir >= 0; links++) {
+		size_t slash = rest.rfind('/');
+		if (slash != std::string::npos) {
+			std::string folder = slash == 0 ? "/" : rest.substr(0, slash);
+			int inner = openat(dir, folder.c_str(), FOLDER_FLAGS);
+			close(dir);
+			dir = inner;
+			if (dir < 0)
+				break;
+			rest.erase(0, slash + 1);
 		}
+		if (rest.empty() || rest.size() > NAME_MAX)
+			break;
+		ssize_t n = readlinkat(dir, rest.c_str(), text, sizeof text);
+		if (n < 0 && (errno == EINVAL || errno == ENOENT)) {
+			name = rest;	// not a link, or nothing there yet
+			return true;
+		}
+		if (n <= 0 || (size_t)n >= sizeof text || links == MAX_LINKS)
+			break;
+		rest.assign(text, (size_t)n);
 	}
-	return path;
+	close_fd(dir);
+	return false;
 }
 
-// An existing output must be a regular file that may be written; the new
-// list then keeps its permissions.
-static bool output_writable(const std::string &target, mode_t &mode)
+bool same_file(const struct stat &a, const struct stat &b)
 {
-	struct stat st;
-	if (stat(target.c_str(), &st) != 0) {
-		mode = default_mode();
-		return errno == ENOENT;
+	return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the existing list, or makes it when there is none. The list may
+// be readable or not; only writing it is required.
+int open_or_make(list_output &output)
+{
+	const char *name = output.name.c_str();
+	const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+	int fd = openat(output.dir, name, O_RDWR | flags);
+	if (fd < 0 && errno == EACCES)
+		fd = openat(output.dir, name, O_WRONLY | flags);
+	if (fd < 0 && errno == ENOENT) {
+		fd = openat(output.dir, name, O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+		output.created = fd >= 0;
 	}
-	if (!S_ISREG(st.st_mode))
+	return fd;
+}
+
+// Locks the list that path names. A run that waited for the lock may find
+// the name taken over by the list of the run before it (or gone, when that
+// run failed and removed the list it had made): it then starts again with
+// whatever the name holds now.
+bool lock_list(list_output &output, const char *path)
+{
+	for (;;) {
+		if (!resolve(path, output.dir, output.name))
+			return false;
+		output.list = open_or_make(output);
+		if (output.list < 0)
+			return false;
+		struct stat locked, named;
+		if (fstat(output.list, &locked) != 0 || !S_ISREG(locked.st_mode))
+			return false;
+		int r;
+		do
+			r = flock(output.list, LOCK_EX);
+		while (r != 0 && errno == EINTR);
+		if (r != 0)
+			return false;
+		if (fstatat(output.dir, output.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+		    same_file(locked, named)) {
+			// Only now is a list this run made its own to remove.
+			if (output.created) {
+				signals_held held;
+				set_pending(output.dir, pending_list, output.name);
+				list_pending = 1;
+			}
+			// The list is read back by the name given, so that name
+			// must lead here too.
+			return stat(path, &named) == 0 && same_file(locked, named);
+		}
+		// Made by this run but taken over meanwhile: no longer ours.
+		output.created = false;
+		close_fd(output.list);
+		close_fd(output.dir);
+	}
+}
+
+// Random enough that names cannot be guessed ahead; O_EXCL and O_NOFOLLOW
+// make the file safe whatever the name.
+void fill_random(char *letters, size_t n)
+{
+	static const char alphabet[] =
+		"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+	unsigned char bytes[16];
+	if (getrandom(bytes, n, GRND_NONBLOCK) != (ssize_t)n) {
+		struct timespec ts;
+		clock_gettime(CLOCK_REALTIME, &ts);
+		unsigned long x = (unsigned long)ts.tv_nsec ^ ((unsigned long)getpid() << 16) ^
+		                  (unsigned long)std::rand();
+		for (size_t i = 0; i < n; i++, x = x * 6364136223846793005UL + 1442695040888963407UL)
+			bytes[i] = (unsigned char)(x >> 33);
+	}
+	for (size_t i = 0; i < n; i++)
+		letters[i] = alphabet[bytes[i] % (sizeof alphabet - 1)];
+}
+
+// mkstemp's file, made in the list's folder: new, never a link, private.
+int make_temp(list_output &output)
+{
+	std::string name = "." + output.name + ".XXXXXX";
+	for (int attempt = 0; attempt < 100; attempt++) {
+		fill_random(&name[name.size() - 6], 6);
+		int fd = openat(output.dir, name.c_str(),
+		                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+		if (fd >= 0) {
+			signals_held held;
+			output.temp = name;
+			set_pending(output.dir, pending_temp, name);
+			temp_pending = 1;
+			return fd;
+		}
+		if (errno != EEXIST)
+			break;
+	}
+	return -1;
+}
+
+// The new list takes over the old one's owner, group and mode. Only root
+// may give a file away; others may choose among their own groups.
+bool take_identity(int fd, const struct stat &old)
+{
+	struct stat now;
+	if (fstat(fd, &now) != 0)
 		return false;
-	int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-	if (fd < 0)
+	if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+	    fchown(fd, old.st_uid, old.st_gid) != 0)
 		return false;
-	close(fd);
-	mode = st.st_mode & 07777;
+	return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+void remove_temp(list_output &output)
+{
+	signals_held held;
+	if (!output.temp.empty())
+		unlinkat(output.dir, output.temp.c_str(), 0);
+	output.temp.clear();
+	temp_pending = 0;
+}
+
+// Where the new list is written: a temporary file to be renamed, when the
+// rename keeps what the list is; otherwise memory, to be copied in place.
+int prepare_next(list_output &output)
+{
+	struct stat old;
+	if (fstat(output.list, &old) != 0)
+		return -1;
+	if (old.st_nlink == 1) {
+		int fd = make_temp(output);
+		if (fd >= 0 && take_identity(fd, old))
+			return fd;
+		close_fd(fd);
+		remove_temp(output);
+	}
+	// In place needs the old bytes, to put them back on failure.
+	if ((fcntl(output.list, F_GETFL) & O_ACCMODE) != O_RDWR)
+		return -1;
+	return memfd_create("texture list", MFD_CLOEXEC);
+}
+
+bool pread_all(int fd, std::vector<unsigned char> &bytes)
+{
+	bytes.clear();
+	unsigned char block[64 * 1024];
+	for (;;) {
+		ssize_t n = pread(fd, block, sizeof block, (off_t)bytes.size());
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return n == 0;
+		bytes.insert(bytes.end(), block, block + n);
+	}
+}
+
+bool pwrite_all(int fd, const std::vector<unsigned char> &bytes)
+{
+	size_t done = 0;
+	while (done < bytes.size()) {
+		ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, (off_t)done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return false;
+		done += (size_t)n;
+	}
 	return true;
 }
 
-static std::string temp_pattern(const std::string &target)
+// A file system that cannot sync (EINVAL) has nothing more to do.
+bool synced(int fd)
 {
-	size_t slash = target.rfind('/');
-	std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-	std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-	return dir + "." + base + ".XXXXXX";
+	return fsync(fd) == 0 || errno == EINVAL;
 }
+
+bool overwrite(int fd, const std::vector<unsigned char> &bytes)
+{
+	return pwrite_all(fd, bytes) && ftruncate(fd, (off_t)bytes.size()) == 0 && synced(fd);
+}
+
+bool commit_in_place(list_output &output)
+{
+	std::vector<unsigned char> old, next;
+	try {
+		if (!pread_all(output.list, old) || !pread_all(output.next, next))
+			return false;
+	} catch (const std::bad_alloc &) {
+		return false;
+	}
+	if (overwrite(output.list, next))
+		return true;
+	overwrite(output.list, old);
+	return false;
+}
+
+// The temporary file must still be the one this run made and wrote: a
+// name swapped for something else is never moved over the list.
+bool commit_rename(list_output &output)
+{
+	struct stat written, named;
+	if (!synced(output.next) || fstat(output.next, &written) != 0 ||
+	    fstatat(output.dir, output.temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+	    !same_file(written, named))
+		return false;
+	if (renameat(output.dir, output.temp.c_str(), output.dir, output.name.c_str()) != 0)
+		return false;
+	output.temp.clear();
+	temp_pending = 0;
+	return true;
+}
+
+} // namespace
 
 bool open_list_output(list_output &output, binary_file &file, const char *path)
 {
-	output.target = resolve_target(path);
-	output.temp.clear();
-	mode_t mode;
-	if (output.target.empty() || output.target.back() == '/' ||
-	    !output_writable(output.target, mode))
-		return false;
-	std::string name = temp_pattern(output.target);
-	int fd = mkstemp(&name[0]);
-	if (fd < 0)
-		return false;
-	output.temp = name;
-	set_pending(name);
+	output = list_output();
 	watch_signals();
-	bool ok = fchmod(fd, mode) == 0;
-	close(fd);
-	if (!ok || !file.open_out(name.c_str())) {
-		discard_list_output(output);
-		return false;
+	if (lock_list(output, path)) {
+		output.next = prepare_next(output);
+		int handed = output.next < 0 ? -1 : fcntl(output.next, F_DUPFD_CLOEXEC, 1);
+		if (handed >= 0 && file.attach_out(handed))
+			return true;
+		close_fd(handed);
 	}
-	return true;
+	discard_list_output(output);
+	return false;
 }
 
 bool commit_list_output(list_output &output)
 {
-	if (output.temp.empty())
+	if (output.list < 0 || output.next < 0)
 		return false;
-	if (rename(output.temp.c_str(), output.target.c_str()) != 0) {
-		discard_list_output(output);
-		return false;
+	signals_held held;
+	bool done = output.temp.empty() ? commit_in_place(output) : commit_rename(output);
+	if (done) {
+		output.created = false;
+		list_pending = 0;
 	}
-	output.temp.clear();
-	pending[0] = '\0';
-	return true;
+	return done;
 }
 
 void discard_list_output(list_output &output)
 {
-	if (!output.temp.empty())
-		unlink(output.temp.c_str());
-	output.temp.clear();
-	pending[0] = '\0';
+	signals_held held;
+	close_fd(output.next);
+	remove_temp(output);
+	if (output.created)
+		unlinkat(output.dir, output.name.c_str(), 0);
+	output.created = false;
+	list_pending = 0;
+	close_fd(output.list);
+	close_fd(output.dir);
 }

@@ -2,9 +2,12 @@
 // texture list, from one file or from every level-of-detail file of the
 // models that a model list names.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "binary_file.h"
 #include "byte_order.h"
@@ -185,14 +188,15 @@ int run(int argc, char **argv, run_state &run)
 	clear_registry(run.registry);
 	binary_file file;
 	text_stream list;
-	bool output_fits = s.output.size() < FILE_NAME_SIZE;
-	if (s.insert && output_fits &&
-	    load_texture_list(run.registry, file, s.output.c_str()) != 0)
-		return no_texture_memory();
-	if (!output_fits || !open_list_output(run.output, file, s.output.c_str())) {
+	// The list is locked before it is read, so that no other run
+	// replaces it between this run's reading and writing it.
+	if (s.output.size() >= FILE_NAME_SIZE ||
+	    !open_list_output(run.output, file, s.output.c_str())) {
 		std::printf("Can not open output file %s\n", s.output.c_str());
 		return 1;
 	}
+	if (s.insert && load_texture_list(run.registry, file, s.output.c_str()) != 0)
+		return no_texture_memory();
 	int status = s.single ? scan_one(file, run.registry, s.input)
 	                      : scan_model_list(file, list, run, s.input);
 	if (status != 0)
@@ -203,10 +207,29 @@ int run(int argc, char **argv, run_state &run)
 	return 0;
 }
 
+// A standard descriptor closed at the start would be taken by the first
+// file opened, and the messages would be written into it, the list
+// included. /dev/null opened the other way round holds its place, and
+// every use of it fails as it would on the closed descriptor.
+bool hold_standard_descriptors()
+{
+	for (int fd = 0; fd <= 2; fd++) {
+		if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+			continue;
+		if (open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY) != fd)
+			return false;
+	}
+	return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+	if (!hold_standard_descriptors())
+		return 1;
+	// A reader that went away is a failed write, reported like any other.
+	std::signal(SIGPIPE, SIG_IGN);
 	run_state state;
 	int status = run(argc, argv, state);
 	discard_list_output(state.output);
