@@ -1,5 +1,6 @@
 // tvkdump: prints the header of one tvk file.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "stdout_delivered.h"
@@ -40,6 +41,8 @@ static bool read_header(const char *path, unsigned char *bytes)
 
 int main(int argc, char **argv)
 {
+	// A reader that went away early is a failed write, reported as one.
+	std::signal(SIGPIPE, SIG_IGN);
 	if (argc != 2) {
 		// argv[0] may be missing when started through a bare execve.
 		std::fprintf(stderr, "usage: %s filename.tvk\n",

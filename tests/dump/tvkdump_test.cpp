@@ -204,17 +204,27 @@ TEST(tvkdump, usage_names_the_program_as_invoked)
 	EXPECT_EQ(bare.err.rfind("usage: ", 0), 0u) << bare.err;
 }
 
-// A listing that cannot be written is a failure, not a silent success.
+// A listing that cannot be written is a failure, not a silent success; a
+// reader gone early ("| head -c1") is one too, not a death by SIGPIPE.
 TEST(tvkdump, unwritable_output_fails)
 {
 	scratch_dir dir;
 	const std::string path = dir.write("out.tvk", std::vector<unsigned char>(TVK_HEADER_SIZE));
-	run_result full = dump(path, stdout_to::dev_full);
-	EXPECT_EQ(full.status, 1);
-	EXPECT_EQ(full.err, system_error("fflush", ENOSPC));
-	run_result closed = dump(path, stdout_to::closed);
-	EXPECT_EQ(closed.status, 1);
-	EXPECT_EQ(closed.err, system_error("fflush", EBADF));
+	const struct {
+		stdout_to where;
+		int err;
+	} cases[] = {
+		{stdout_to::dev_full, ENOSPC},
+		{stdout_to::closed, EBADF},
+		{stdout_to::closed_pipe, EPIPE},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::strerror(c.err));
+		run_result r = dump(path, c.where);
+		EXPECT_EQ(r.signal, 0);
+		EXPECT_EQ(r.status, 1);
+		EXPECT_EQ(r.err, system_error("fflush", c.err));
+	}
 }
 
 } // namespace

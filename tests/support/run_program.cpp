@@ -19,7 +19,7 @@ namespace {
 	int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
 	if (null_fd < 0 || dup2(null_fd, 0) < 0 || dup2(err_fd, 2) < 0)
 		_exit(126);
-	if (opts.out == stdout_to::pipe) {
+	if (opts.out == stdout_to::pipe || opts.out == stdout_to::closed_pipe) {
 		if (dup2(out_fd, 1) < 0)
 			_exit(126);
 	} else if (opts.out == stdout_to::dev_full) {
@@ -37,6 +37,9 @@ namespace {
 	}
 	if (opts.out == stdout_to::closed)
 		close(1);
+	// A program must meet SIGPIPE as a shell would start it, whatever the
+	// test process does with it.
+	signal(SIGPIPE, SIG_DFL);
 	execv(program.c_str(), argv);
 	_exit(127);
 }
@@ -84,17 +87,33 @@ run_result run_program_argv(const std::string &program, const std::vector<std::s
 		args.push_back(&w[0]);
 	args.push_back(nullptr);
 
+	// A pipe for standard output whose reader is gone before the start.
+	int dead_pipe[2] = {-1, -1};
+	if (opts.out == stdout_to::closed_pipe) {
+		if (pipe2(dead_pipe, O_CLOEXEC) != 0)
+			return r;
+		close(dead_pipe[0]);
+	}
 	int out_pipe[2], err_pipe[2];
-	if (pipe2(out_pipe, O_CLOEXEC) != 0)
+	if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+		if (dead_pipe[1] >= 0)
+			close(dead_pipe[1]);
 		return r;
+	}
 	if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+		if (dead_pipe[1] >= 0)
+			close(dead_pipe[1]);
 		close(out_pipe[0]);
 		close(out_pipe[1]);
 		return r;
 	}
 	pid_t pid = fork();
 	if (pid == 0)
-		exec_child(program, args.data(), out_pipe[1], err_pipe[1], opts);
+		exec_child(program, args.data(),
+		           opts.out == stdout_to::closed_pipe ? dead_pipe[1] : out_pipe[1],
+		           err_pipe[1], opts);
+	if (dead_pipe[1] >= 0)
+		close(dead_pipe[1]);
 	close(out_pipe[1]);
 	close(err_pipe[1]);
 	if (pid < 0) {

@@ -15,8 +15,9 @@ struct run_result {
 };
 
 // Where the program's standard output goes: collected, or somewhere every
-// write fails (ENOSPC on /dev/full, EBADF when closed).
-enum class stdout_to { pipe, dev_full, closed };
+// write fails (ENOSPC on /dev/full, EBADF when closed, EPIPE or SIGPIPE on
+// a pipe whose reader has gone, as under "| head -c1").
+enum class stdout_to { pipe, dev_full, closed, closed_pipe };
 
 struct run_options {
 	// Working folder of the program; empty keeps the test's own.
