@@ -189,18 +189,37 @@ TEST(command_line, switch_with_more_than_one_mask_is_reported_once_per_record)
 } // namespace
 
 // Messages that cannot be written fail the run, with a word on standard
-// error; the list, complete and renamed into place by then, stays.
+// error; a reader gone early ("| head -c1") is one such failure, not a
+// death by SIGPIPE. The messages outgrow any output buffer, so some are
+// written while the list is open: they must never end up in it. The list,
+// complete and in place by then, stays.
 TEST(command_line, unwritable_messages_fail_the_run)
 {
-	for (stdout_to out : {stdout_to::dev_full, stdout_to::closed}) {
-		SCOPED_TRACE(out == stdout_to::dev_full ? "/dev/full" : "closed");
+	const struct {
+		const char *what;
+		stdout_to out;
+	} cases[] = {
+	    {"/dev/full", stdout_to::dev_full},
+	    {"closed", stdout_to::closed},
+	    {"pipe without reader", stdout_to::closed_pipe},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
 		scratch_dir dir;
-		write_flt(dir / "in.flt", level_file({"a.rgb"}));
+		std::string models;
+		for (int i = 0; i < 1000; i++)
+			models += "1 tank.flt\n";
+		write_file(dir / "m.lst", models);
+		write_flt(dir / "tank.FLT", master_file({"a.flt"}));
+		write_flt(dir / "a.flt", level_file({"a.rgb"}));
 		run_options opts;
-		opts.out = out;
-		run_result r = run_sarnic(dir.path, {"in.flt", "-s"}, opts);
+		opts.out = c.out;
+		run_result r = run_sarnic(dir.path, {"m.lst"}, opts);
+		EXPECT_EQ(r.signal, 0);
 		EXPECT_EQ(r.status, 1);
 		EXPECT_EQ(r.err.rfind("Sarnic: cannot write standard output: ", 0), 0u) << r.err;
 		EXPECT_EQ(read_file(dir / "texture.lst"), texture_list_bytes(1, {{0, "a.rgb"}}));
+		EXPECT_EQ(list_dir(dir.path),
+		          (std::vector<std::string>{"a.flt", "m.lst", "tank.FLT", "texture.lst"}));
 	}
 }

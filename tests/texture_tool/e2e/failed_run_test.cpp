@@ -163,18 +163,25 @@ void expect_write_failure(const run_result &r)
 // A file size limit makes the list's writes fail as a full disk would,
 // without needing a file system of a set size. With the limit's signal at
 // its default, as under a shell's "ulimit -f", the program must still leave
-// no temporary file behind.
+// no temporary file behind. A list with a second hard link is written in
+// place, and its old bytes are put back.
 TEST(failed_run, failed_write_is_reported_and_keeps_the_old_list)
 {
 	struct {
 		bool insert;
 		bool ignore_signal;
-	} cases[] = {{false, true}, {true, true}, {false, false}};
+		bool hard_linked;
+	} cases[] = {{false, true, false}, {true, true, false}, {false, false, false},
+	             {true, true, true}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(std::string(c.insert ? "with -i" : "without -i") +
-		             (c.ignore_signal ? ", signal ignored" : ", signal at default"));
+		             (c.ignore_signal ? ", signal ignored" : ", signal at default") +
+		             (c.hard_linked ? ", hard-linked list" : ""));
 		scratch_dir dir;
 		write_file(dir / "texture.lst", old_list);
+		if (c.hard_linked) {
+			ASSERT_EQ(link((dir / "texture.lst").c_str(), (dir / "other.lst").c_str()), 0);
+		}
 		write_flt(dir / "in.flt", many_textures());
 		std::vector<std::string> args = {"in.flt", "-s"};
 		if (c.insert)
@@ -188,7 +195,10 @@ TEST(failed_run, failed_write_is_reported_and_keeps_the_old_list)
 		else
 			EXPECT_NE(r.status, 0);
 		EXPECT_EQ(read_file(dir / "texture.lst"), old_list);
-		EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"in.flt", "texture.lst"}));
+		std::vector<std::string> names = {"in.flt", "texture.lst"};
+		if (c.hard_linked)
+			names.insert(names.begin() + 1, "other.lst");
+		EXPECT_EQ(list_dir(dir.path), names);
 	}
 }
 
