@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -130,6 +130,10 @@ bool same_file(const struct stat &a, const struct stat &b)
 int open_or_make(list_output &output)
 {
 	const char *name = output.name.c_str();
+	// A device is never opened at all: opening some has effects.
+	struct stat st;
+	if (fstatat(output.dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+		return -1;
 	const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 	int fd = openat(output.dir, name, O_RDWR | flags);
 	if (fd < 0 && errno == EACCES)
@@ -189,12 +193,14 @@ void fill_random(char *letters, size_t n)
 		"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 	unsigned char bytes[16];
 	if (getrandom(bytes, n, GRND_NONBLOCK) != (ssize_t)n) {
+		// Too early in boot for the kernel's pool: the clock will do.
 		struct timespec ts;
 		clock_gettime(CLOCK_REALTIME, &ts);
-		unsigned long x = (unsigned long)ts.tv_nsec ^ ((unsigned long)getpid() << 16) ^
-		                  (unsigned long)std::rand();
-		for (size_t i = 0; i < n; i++, x = x * 6364136223846793005UL + 1442695040888963407UL)
-			bytes[i] = (unsigned char)(x >> 33);
+		uint64_t x = (uint64_t)ts.tv_nsec ^ ((uint64_t)getpid() << 32);
+		for (size_t i = 0; i < n; i++) {
+			x = x * 6364136223846793005u + 1442695040888963407u;
+			bytes[i] = (unsigned char)(x >> 56);
+		}
 	}
 	for (size_t i = 0; i < n; i++)
 		letters[i] = alphabet[bytes[i] % (sizeof alphabet - 1)];

@@ -237,7 +237,7 @@ int main(int argc, char **argv)
 	clear_registry(state.registry);
 	// Every message goes to standard output; when they could not be
 	// written, say so where it still can be, and fail the run. A list
-	// already renamed into place stays: it is complete.
+	// already in place stays: it is complete.
 	if (!stdout_delivered()) {
 		std::fprintf(stderr, "Sarnic: cannot write standard output: %s\n",
 		             std::strerror(errno));
