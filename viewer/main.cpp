@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
+#include "allocator.h"
 #include "gyrel.h"
 
 namespace {
@@ -37,6 +38,7 @@ void enable_fixed_state()
 
 int main(int argc, char **argv)
 {
+	tune_allocator();
 	if (argc <= 1) {
 		// argv[0] is null when the program is started with no arguments at all.
 		std::fprintf(stderr, "usage: %s filename.tvk [texturefiles...]\n",
