@@ -62,7 +62,8 @@ int main(int argc, char **argv)
 		return 1;
 	}
 	SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-	set_projection(model->radius);
+	const float radius = view_radius(*model);
+	set_projection(radius);
 	enable_fixed_state();
 
 	texture_set textures;
@@ -78,6 +79,6 @@ int main(int argc, char **argv)
 		}
 	}
 	compiled_model compiled = compile_model_list(model, textures);
-	spin_loop(compiled.display_list, compiled.radius, textures);
+	spin_loop(compiled.display_list, radius, textures);
 	return 0;
 }
