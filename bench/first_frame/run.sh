@@ -77,6 +77,8 @@ function median(a, n,   i, j, t) {
 	for (i = 6; i < NF; i += 2) m[$i] = $(i + 1)
 	total[prog, k] = m["first_swap_done"] - $1
 	peak[prog, k] = $4 / 1024
+	drawn[prog, k] = m["drawn"]
+	cpu[prog, k] = $3
 	if (prog == "g") {
 		part["load", k] = m["sdl_init"] - $1
 		part["window", k] = m["set_video_mode_done"] - m["sdl_init"]
@@ -88,16 +90,18 @@ function median(a, n,   i, j, t) {
 }
 END {
 	for (p in n) {
+		for (k = 1; k <= n[p]; k++) { t[k] = cpu[p, k]; d[k] = drawn[p, k] }
+		mcpu[p] = median(t, n[p]); mdrawn[p] = median(d, n[p])
 		for (k = 1; k <= n[p]; k++) { t[k] = total[p, k]; q[k] = peak[p, k] }
 		med[p] = median(t, n[p]); mpeak[p] = median(q, n[p])
 		lo[p] = t[1]; hi[p] = t[n[p]]
 	}
 	printf "first frame of the 1,000,000-quad grid, medians of %d interleaved rounds; load average %s\n", rounds, load
-	printf "%-34s %8s %8s %8s %10s\n", "", "median", "min", "max", "peak MiB"
-	printf "%-34s %8.3f %8.3f %8.3f %10.1f\n", "gyrel (tvk + texture)", med["g"], lo["g"], hi["g"], mpeak["g"]
-	printf "%-34s %8.3f %8.3f %8.3f %10.1f\n", "osgviewer (binary PLY)", med["o"], lo["o"], hi["o"], mpeak["o"]
-	printf "%-34s %8.2f            (goal <= 1.00)\n", "ratio gyrel/osgviewer", med["g"] / med["o"]
-	printf "%-34s %8.2f            (goal <= 1.00)\n", "ratio of peak memory", mpeak["g"] / mpeak["o"]
+	printf "%-26s %8s %8s %8s %8s %10s %8s\n", "seconds to the first frame", "median", "min", "max", "cpu s", "peak MiB", "drawn"
+	printf "%-26s %8.3f %8.3f %8.3f %8.3f %10.1f %8d\n", "gyrel (tvk + texture)", med["g"], lo["g"], hi["g"], mcpu["g"], mpeak["g"], mdrawn["g"]
+	printf "%-26s %8.3f %8.3f %8.3f %8.3f %10.1f %8d\n", "osgviewer (binary PLY)", med["o"], lo["o"], hi["o"], mcpu["o"], mpeak["o"], mdrawn["o"]
+	printf "%-26s %8.2f (goal <= 1.00); cpu %.2f\n", "ratio gyrel/osgviewer", med["g"] / med["o"], mcpu["g"] / mcpu["o"]
+	printf "%-26s %8.2f (goal <= 1.00)\n", "ratio of peak memory", mpeak["g"] / mpeak["o"]
 	print "gyrel breakdown (medians, seconds):"
 	split("load window textures compile free draw", parts, " ")
 	desc["load"] = "start to SDL_Init: exec, tvk_read"
