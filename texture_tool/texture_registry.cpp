@@ -112,9 +112,13 @@ int load_texture_list(texture_registry &registry, binary_file &file, const char 
 	return result;
 }
 
+// Little-endian, whatever the host's order.
 static bool write_word(binary_file &file, int32_t word)
 {
-	return file.write(&word, 4) == 4;
+	uint32_t u = (uint32_t)word;
+	unsigned char b[4] = {(unsigned char)u, (unsigned char)(u >> 8), (unsigned char)(u >> 16),
+	                      (unsigned char)(u >> 24)};
+	return file.write(b, 4) == 4;
 }
 
 int write_texture_list(texture_registry &registry, binary_file &file)
