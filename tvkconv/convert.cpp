@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "export_model.h"
 #include "import_model.h"
 #include "output_files.h"
 
@@ -66,6 +67,19 @@ conversion_result convert_into_tvk(const conversion &c)
 conversion_result convert_out_of_tvk(const conversion &c)
 {
 	conversion_result r;
-	r.error = c.in + ": not yet";
+	std::string format = export_format(file_extension(c.out));
+	if (format.empty()) {
+		r.error = c.out + ": no format is written for this file name's extension";
+		return r;
+	}
+	tvk_model *model = tvk_read(c.in.c_str());
+	if (model == nullptr) {
+		r.error = c.in + ": " + tvk_read_failure();
+		return r;
+	}
+	output_files files;
+	std::string e = export_model(*model, c.textures, format, c.out, files, r.notes);
+	tvk_free(model);
+	r.error = e.empty() ? output_commit(files) : e;
 	return r;
 }
