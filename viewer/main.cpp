@@ -7,6 +7,7 @@
 
 #include "allocator.h"
 #include "gyrel.h"
+#include "video_driver.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ int main(int argc, char **argv)
 	}
 	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
 		std::fprintf(stderr, "SDL_Init error: %s\n", SDL_GetError());
+		tvk_free(model);
+		return 1;
+	}
+	if (const char *driver = hidden_video_driver()) {
+		std::fprintf(stderr, "SDL_Init error: the video driver %s cannot show a window\n",
+		             driver);
+		SDL_Quit();
 		tvk_free(model);
 		return 1;
 	}
