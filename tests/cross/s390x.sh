@@ -7,6 +7,10 @@
 #   s390x.sh build <cross build folder>
 #   s390x.sh unit  <cross build folder>
 #   s390x.sh e2e   <cross build folder> <native tvkdump> <native Sarnic> <make_cross_inputs>
+#   s390x.sh suite <cross build folder> <native test program>
+#
+# suite runs a native test program whose program under test is a stand-in
+# that starts the s390x program under qemu (emulated_program.cpp).
 #
 # Exits 77 (skipped) when the cross compiler or qemu is not installed.
 set -euo pipefail
@@ -165,6 +169,7 @@ e2e() {
 case $mode in
 build) build ;;
 unit) unit ;;
+suite) "${3:?native test program}" --gtest_brief=1 ;;
 e2e) e2e "$@" ;;
 *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
