@@ -52,8 +52,9 @@ if [ -n "$layer" ]; then
 	[ -e "$layer/libSDL-1.2.so.0" ] ||
 		fail "no SDL 1.2 layer over SDL2 in '$layer' (Debian package libsdl1.2-compat)"
 	library_path=$layer${library_path:+:$library_path}
-	LD_LIBRARY_PATH=$library_path ldd "$gyrel" | grep -qF "$layer/libSDL-1.2.so.0" ||
-		fail "gyrel does not load the layer from $layer"
+	libraries=$(LD_LIBRARY_PATH=$library_path ldd "$gyrel")
+	grep -qF "$layer/libSDL-1.2.so.0" <<<"$libraries" ||
+		fail "gyrel does not load the layer from $layer: $libraries"
 fi
 
 # Polls a command until it succeeds, for at most $1 seconds.
