@@ -27,7 +27,9 @@ expect_failure() {
 # No display needed for these: they end before SDL starts.
 run_gyrel usage
 expect_failure usage "usage: $gyrel filename.tvk [texturefiles...]"
-for model in missing.tvk . short.tvk; do
+# A FIFO with no writer once blocked the start-up for ever.
+mkfifo "$work/fifo.tvk"
+for model in missing.tvk . short.tvk fifo.tvk; do
 	name=model_${model//[^a-z]/_}
 	run_gyrel "$name" "$work/$model" "$work/red.png"
 	expect_failure "$name" "Could not read TVK file."
