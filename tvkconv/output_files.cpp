@@ -78,6 +78,19 @@ std::string close_file(output_file &f)
 	return ok ? "" : f.path + ": " + std::strerror(e);
 }
 
+// Puts in place the main file or the others; "" or the first failure.
+std::string rename_files(output_files &o, bool main)
+{
+	for (output_file &f : o.files) {
+		if (f.temp_path.empty() || (f.path == o.main) != main)
+			continue;
+		if (std::rename(f.temp_path.c_str(), f.path.c_str()) != 0)
+			return f.path + ": " + std::strerror(errno);
+		f.temp_path.clear();
+	}
+	return "";
+}
+
 } // namespace
 
 std::string output_commit(output_files &o)
@@ -89,15 +102,13 @@ std::string output_commit(output_files &o)
 			return e;
 		}
 	}
-	// Auxiliary files first, the main output last.
-	for (size_t k = 1; k <= o.files.size(); k++) {
-		output_file &f = o.files[k % o.files.size()];
-		if (std::rename(f.temp_path.c_str(), f.path.c_str()) != 0) {
-			std::string e = f.path + ": " + std::strerror(errno);
-			output_abandon(o);
-			return e;
-		}
-		f.temp_path.clear();
+	// The companion files first, the main one last.
+	std::string e = rename_files(o, false);
+	if (e.empty())
+		e = rename_files(o, true);
+	if (!e.empty()) {
+		output_abandon(o);
+		return e;
 	}
 	o.files.clear();
 	return "";

@@ -17,20 +17,21 @@ struct output_file {
 
 struct output_files {
 	std::vector<output_file> files;
+	std::string main;       // the run's output, put in place last
 	output_files() = default;
 	output_files(const output_files &) = delete;
 	output_files &operator=(const output_files &) = delete;
 	~output_files();        // removes whatever was not committed
 };
 
-// A new temporary file beside path, open for writing. The first file made
-// is the run's main output. Returns nullptr and sets error on failure.
+// A new temporary file beside path, open for writing. Returns nullptr and
+// sets error on failure.
 FILE *output_create(output_files &o, const std::string &path, std::string &error);
 
 // Whether a file for this final name was made in this run.
 bool output_made(const output_files &o, const std::string &path);
 
-// Closes every file and renames each into place, the main output last, so
+// Closes every file and renames each into place, the main one last, so
 // that it never appears without the files it names. On failure returns
 // "PATH: reason" and removes what has not been renamed; else "".
 std::string output_commit(output_files &o);
