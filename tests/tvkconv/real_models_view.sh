@@ -29,6 +29,7 @@ view() {	# NAME MODEL COLOURED: at least that many coloured pixels, 0 for untext
 	await_frames 3
 	measure "$name"
 	((lit > 300)) || fail "$name: not on the screen: lit $lit coloured $coloured"
+	echo "$name: lit $lit coloured $coloured"
 	if ((least > 0)); then
 		((coloured >= least)) || fail "$name: texture colours not on screen: lit $lit coloured $coloured"
 		xdotool key t
@@ -38,7 +39,6 @@ view() {	# NAME MODEL COLOURED: at least that many coloured pixels, 0 for untext
 		}
 		poll 20 plain || fail "$name: after T: lit $lit coloured $coloured"
 	fi
-	echo "$name: lit $lit coloured $coloured"
 	xdotool key Escape
 	finish_gyrel "$name"
 	expect_status "$name" 0
