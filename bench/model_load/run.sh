@@ -71,3 +71,34 @@ measure "glibc malloc as configured by default"
 # kernel handing out 4 KiB pages. The same run with transparent huge pages
 # for malloc's heap, for all three contenders alike, shows what is left.
 GLIBC_TUNABLES=glibc.malloc.hugetlb=1 measure "glibc malloc with transparent huge pages (glibc.malloc.hugetlb=1, all contenders)"
+
+# --- tvkconv: the same mesh from PLY into tvk against assimp's import ---
+# The whole tvkconv process (start, import, conversion, writing and putting
+# the file in place) against assimp's import alone inside the benchmark
+# program; goal: at most 3 times as long. The result must load with the
+# loader gyrel uses.
+conversion() {
+	local tvkconv=$build/tvkconv/tvkconv out=$data/converted.tvk
+	echo "== tvkconv mesh.ply -> tvk against assimp's import of mesh.ply"
+	: >"$data/conv.txt"
+	: >"$data/conv_assimp.txt"
+	for ((r = 1; r <= rounds; r++)); do
+		TIMEFORMAT='%R %U %S'
+		{ time "$tvkconv" "$ply" "$out" >/dev/null; } 2>>"$data/conv.txt"
+		"$bin/model_load_bench" assimp "$ply" >>"$data/conv_assimp.txt"
+	done
+	awk '{ print $1, $2 + $3 }' "$data/conv.txt" >"$data/conv_cpu.txt"
+	"$bin/model_load_bench" tvk "$out" >/dev/null || { echo "the converted model does not load"; return 1; }
+	awk -v cw="$(median "$data/conv_cpu.txt" 1)" -v cc="$(median "$data/conv_cpu.txt" 2)" \
+		-v aw="$(median "$data/conv_assimp.txt" 1)" -v ac="$(median "$data/conv_assimp.txt" 2)" \
+		-v rounds="$rounds" -v size="$(stat -c %s "$out")" 'BEGIN {
+		printf "converted model %.1f MiB, loads; medians of %d interleaved rounds\n",
+			size / 1024 / 1024, rounds
+		printf "%-24s %9s %9s\n", "", "wall s", "cpu s"
+		printf "%-24s %9.3f %9.3f\n", "tvkconv PLY -> tvk", cw, cc
+		printf "%-24s %9.3f %9.3f\n", "assimp aiImportFile", aw, ac
+		printf "%-24s %9.2f %9.2f   (goal <= 3.00)\n", "ratio tvkconv/assimp", cw / aw, cc / ac
+	}'
+	rm -f "$out"
+}
+conversion
