@@ -56,6 +56,7 @@ void fill(const scratch_dir &dir)
 	ASSERT_TRUE(tvk_write_file(w, dir / "short.tvk"));
 	dir.write("bad.ply", "ply\nformat nonsense 1.0\nend_header\n");
 	dir.write("notes.xyz", "hello\n");
+	dir.write("points.obj", "v 0 0 0\nv 1 0 0\np 1\nl 1 2\n");
 	dir.write("kept.tvk", "an older model");
 	dir.write("kept.obj", "an older model");
 	ASSERT_EQ(mkdir((dir / "folder.tvk").c_str(), 0777), 0);
@@ -91,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "tvkconv: folder.tvk: the file could not be read to the end\n"},
                 failure_case{"unreadable_model", {"bad.ply", "kept.tvk"},
                              "tvkconv: bad.ply: Invalid .ply file: Unknown file format\n"},
+                failure_case{"no_polygons", {"points.obj", "kept.tvk"},
+                             "tvkconv: points.obj: the model has no polygons\n"},
                 failure_case{"unknown_input_extension", {"notes.xyz", "kept.tvk"},
                              "tvkconv: notes.xyz: No suitable reader found for the file format of "
                              "file \"notes.xyz\".\n"},
