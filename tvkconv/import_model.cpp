@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint32_t GROUP_BEAD = 0;
 constexpr uint32_t UNSET = UINT32_MAX;
+constexpr int32_t NOT_LOOKED_UP = -2;   // a material's texture before first use
 
 // Everything a conversion builds besides the mesh itself.
 struct converter {
@@ -32,7 +33,7 @@ struct converter {
 	dedup_table coord_set;
 	std::vector<uint32_t> coord_vertices;    // per coordinate: its newest vertex
 	std::vector<uint32_t> next_vertex;       // per vertex: the one before at its position
-	std::vector<int32_t> material_texture;    // per material, UNSET-like -2 until used
+	std::vector<int32_t> material_texture;    // per material: its texture number
 	std::map<std::pair<dev_t, ino_t>, int32_t> file_texture;
 	std::map<int, int32_t> embedded_texture;  // by index in scene->mTextures
 	size_t points_and_lines = 0;
@@ -172,7 +173,7 @@ int32_t material_texture(converter &c, unsigned material)
 	if (material >= c.scene->mNumMaterials)
 		return TVK_NO_TEXTURE;
 	int32_t &known = c.material_texture[material];
-	if (known != -2)
+	if (known != NOT_LOOKED_UP)
 		return known;
 	known = TVK_NO_TEXTURE;
 	const aiMaterial *m = c.scene->mMaterials[material];
@@ -358,7 +359,7 @@ std::string import_model(const std::string &in, const std::string &out, output_f
 	c.out = out;
 	c.files = &files;
 	c.result = &result;
-	c.material_texture.assign(scene->mNumMaterials, -2);
+	c.material_texture.assign(scene->mNumMaterials, NOT_LOOKED_UP);
 	add_nodes(c);
 	if (!c.error.empty())
 		return c.error;

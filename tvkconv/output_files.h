@@ -1,7 +1,8 @@
 // Files that a run puts in place together, and only when all are complete.
 // Each is written to a new temporary file beside its final name and renamed
 // over it at the end; a run that fails removes them, so it leaves nothing
-// behind, not even a half-written file under a name of its own.
+// behind, not even a half-written file under a name of its own. A run
+// ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGXFSZ removes them too.
 #ifndef OUTPUT_FILES_H
 #define OUTPUT_FILES_H
 

@@ -3,6 +3,7 @@
 // OUT that was there before untouched.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -125,5 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
                 failure_case{"radius_not_a_number", {"-r", "2x", "quad.obj", "out.tvk"},
                              "tvkconv: radius must be a positive number\n"}),
         [](const testing::TestParamInfo<failure_case> &i) { return std::string(i.param.name); });
+
+// A file size limit whose signal is not ignored ends the run as a shell's
+// "ulimit -f" does; the temporary files go first.
+TEST(fails, when_a_signal_ends_the_run_nothing_is_left_behind)
+{
+	for (std::vector<std::string> args : {std::vector<std::string>{"grid.obj", "kept.tvk"},
+	                                      std::vector<std::string>{"big.tvk", "kept.obj", "t.png"}}) {
+		SCOPED_TRACE(args[0]);
+		scratch_dir dir;
+		fill(dir);
+		std::vector<std::string> before = dir.names();
+		run_options o;
+		o.dir = dir.path;
+		o.file_size_limit = 4096;
+		o.ignore_file_size_signal = false;
+		run_result r = run_program(TVKCONV_PATH, args, o);
+		EXPECT_EQ(r.signal, SIGXFSZ);
+		EXPECT_EQ(dir.names(), before);
+		EXPECT_EQ(read_file(dir / "kept.tvk"), "an older model");
+		EXPECT_EQ(read_file(dir / "kept.obj"), "an older model");
+	}
+}
 
 } // namespace
