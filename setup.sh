@@ -8,7 +8,7 @@ packages=(
 	cmake g++ clang libclang-rt-14-dev pkg-config libgtest-dev
 	libsdl1.2-dev libsdl-image1.2-dev libgl-dev libgl1-mesa-dri
 	xvfb xauth x11-utils xdotool apitrace imagemagick
-	openscenegraph libassimp-dev
+	openscenegraph libassimp-dev libmimalloc-dev
 	mandoc man-db debhelper dpkg-dev lintian dpkg-repack
 )
 

@@ -1,8 +1,13 @@
-// Loads a tvk model file: bounded word reads through the read cache,
-// absolute seeks to the file's offsets, and the bead tree read in pre-order
-// with an explicit stack, so no file can exhaust the native stack. Every
-// refusal leaves its reason for tvk_read_failure.
+// Loads a tvk model file: records decoded straight from the read cache's
+// windows, absolute seeks to the file's offsets, and the bead tree read in
+// pre-order with an explicit stack, so no file can exhaust the native stack.
+// What the model takes is bounded by the file's size whatever the file
+// holds. Every refusal leaves its reason for tvk_read_failure.
 #include "tvk_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
@@ -67,13 +72,15 @@ bool read_coords(tvk_stream *s, tvk_model *tvk, uint32_t offset)
 	if (!tvk->coords)
 		return out_of_memory();
 	for (uint32_t i = 0; i < n; i++) {
+		const unsigned char *r = take(s, TVK_COORD_RECORD_SIZE);
+		if (!r)
+			return !read_failed(s);
 		tvk_coord *c = &tvk->coords[i];
-		c->x = get_f32(s);
-		c->y = get_f32(s);
-		c->z = get_f32(s);
-		skip(s, 8);
+		c->x = tvk_f32(r);
+		c->y = tvk_f32(r + 4);
+		c->z = tvk_f32(r + 8);
 	}
-	return !read_failed(s);
+	return true;
 }
 
 bool read_vertices(tvk_stream *s, tvk_model *tvk, uint32_t offset)
@@ -89,23 +96,22 @@ bool read_vertices(tvk_stream *s, tvk_model *tvk, uint32_t offset)
 	if (!tvk->vertices)
 		return out_of_memory();
 	for (uint32_t i = 0; i < n; i++) {
+		const unsigned char *r = take(s, TVK_VERTEX_RECORD_SIZE);
+		if (!r)
+			return !read_failed(s);
 		tvk_vertex *v = &tvk->vertices[i];
-		skip(s, 4);
-		v->normal[0] = get_f32(s);
-		v->normal[1] = get_f32(s);
-		v->normal[2] = get_f32(s);
-		v->texcoord[0] = get_f32(s);
-		v->texcoord[1] = get_f32(s);
-		skip(s, 4);
-		v->coord = get_u32(s);
-		skip(s, 8);
+		v->normal[0] = tvk_f32(r + 4);
+		v->normal[1] = tvk_f32(r + 8);
+		v->normal[2] = tvk_f32(r + 12);
+		v->texcoord[0] = tvk_f32(r + 16);
+		v->texcoord[1] = tvk_f32(r + 20);
+		v->coord = tvk_u32(r + 28);
 		// Refused here so that no user of the model meets a bad index.
 		if (v->coord >= tvk->num_coords)
-			return !read_failed(s) &&
-			       refuse("vertex %u names coordinate %u of %u", i, v->coord,
+			return refuse("vertex %u names coordinate %u of %u", i, v->coord,
 			              tvk->num_coords);
 	}
-	return !read_failed(s);
+	return true;
 }
 
 struct tvk_layout {
@@ -116,32 +122,86 @@ bool read_header(tvk_stream *s, tvk_model *tvk, tvk_layout *at)
 {
 	if (!fits(s, 0, TVK_HEADER_SIZE))
 		return refuse("the file is shorter than the %u-byte header", TVK_HEADER_SIZE);
-	seek(s, 16);
-	tvk->num_vertices = get_u32(s);
-	tvk->num_coords = get_u32(s);
-	skip(s, 36);
-	at->bead_root = get_u32(s);
-	at->vertex_list = get_u32(s);
-	at->vertex_coord = get_u32(s);
-	skip(s, 32);
-	tvk->radius = get_f32(s);
-	return !read_failed(s);
+	seek(s, 0);
+	const unsigned char *h = take(s, 36);
+	if (!h)
+		return !read_failed(s);
+	tvk->num_vertices = tvk_u32(h + 16);
+	tvk->num_coords = tvk_u32(h + 20);
+	seek(s, 60);
+	h = take(s, 12);
+	if (!h)
+		return !read_failed(s);
+	at->bead_root = tvk_u32(h);
+	at->vertex_list = tvk_u32(h + 4);
+	at->vertex_coord = tvk_u32(h + 8);
+	seek(s, 104);
+	h = take(s, 4);
+	if (!h)
+		return !read_failed(s);
+	tvk->radius = tvk_f32(h);
+	return true;
 }
 
-bool read_polygon(tvk_stream *s, const tvk_model *tvk, uint32_t offset, tvk_polygon **slot)
+// What the beads' polygons may take in all. A polygon record in the file
+// is 48 + 4 * count bytes, and records that no two beads share add up to
+// less than the file's size; so a sum of record sizes over every polygon
+// bead that passes the file's size can only come from beads naming the same
+// record, which a file of a few megabytes could otherwise use to ask for
+// gigabytes (and a display list of billions of corners). Records shared
+// within the budget still load, so the model's memory stays a small
+// multiple of the file's size in every case.
+struct polygon_budget {
+	uint64_t left;	// bytes of polygon records still allowed
+};
+
+bool charge(polygon_budget *budget, uint32_t offset, uint32_t count)
+{
+	uint64_t bytes = 48 + 4 * (uint64_t)count;
+	if (bytes > budget->left)
+		return refuse("polygon at offset %u takes the beads' polygons past the file's "
+		              "size (a record named by many beads?)",
+		              offset);
+	budget->left -= bytes;
+	return true;
+}
+
+bool read_indices(tvk_stream *s, const tvk_model *tvk, uint32_t offset, tvk_polygon *p)
+{
+	uint32_t i = 0;
+	while (i < p->count) {
+		uint32_t got;
+		const unsigned char *r = take_words(s, p->count - i, &got);
+		if (!r)
+			return !read_failed(s);
+		for (uint32_t k = 0; k < got; k++, i++) {
+			uint32_t index = tvk_u32(r + 4 * k) / TVK_REF_UNIT;
+			if (index >= tvk->num_vertices)
+				return refuse("polygon at offset %u names vertex %u of %u", offset,
+				              index, tvk->num_vertices);
+			p->indices[i] = index;
+		}
+	}
+	return true;
+}
+
+bool read_polygon(tvk_stream *s, const tvk_model *tvk, polygon_budget *budget,
+                  uint32_t offset, tvk_polygon **slot)
 {
 	if (!fits(s, offset, 48))
 		return refuse("polygon at offset %u runs past the end of the file", offset);
 	seek(s, offset);
 	skip(s, 32);
-	int32_t texture = (int32_t)get_u32(s);
-	skip(s, 8);
-	uint32_t count = get_u32(s);
-	if (read_failed(s))
-		return false;
+	const unsigned char *r = take(s, 16);
+	if (!r)
+		return !read_failed(s);
+	int32_t texture = tvk_i32(r);
+	uint32_t count = tvk_u32(r + 12);
 	if (!fits(s, offset, 48 + 4 * (uint64_t)count))
 		return refuse("polygon at offset %u has %u corners, more than the file holds",
 		              offset, count);
+	if (!charge(budget, offset, count))
+		return false;
 
 	tvk_polygon *p = (tvk_polygon *)std::malloc(sizeof *p);
 	if (!p)
@@ -155,16 +215,7 @@ bool read_polygon(tvk_stream *s, const tvk_model *tvk, uint32_t offset, tvk_poly
 	p->indices = (uint32_t *)alloc_array(count, sizeof(uint32_t));
 	if (!p->indices)
 		return out_of_memory();
-	for (uint32_t i = 0; i < count; i++) {
-		uint32_t index = get_u32(s) / TVK_REF_UNIT;
-		if (read_failed(s))
-			return false;
-		if (index >= tvk->num_vertices)
-			return refuse("polygon at offset %u names vertex %u of %u", offset, index,
-			              tvk->num_vertices);
-		p->indices[i] = index;
-	}
-	return true;
+	return read_indices(s, tvk, offset, p);
 }
 
 struct pending_bead {
@@ -209,20 +260,21 @@ bool first_visit(unsigned char *seen, uint32_t offset)
 // Reads the bead at p and hangs it into the tree at once, so that a failure
 // anywhere later still frees it with the model. Its children are pushed
 // second first, so the first subtree is read wholly before the second.
-bool read_bead(tvk_stream *s, tvk_model *tvk, unsigned char *seen, pending_bead p,
-               bead_stack *st)
+bool read_bead(tvk_stream *s, tvk_model *tvk, unsigned char *seen, polygon_budget *budget,
+               pending_bead p, bead_stack *st)
 {
 	if (!fits(s, p.offset, 16))
 		return refuse("bead at offset %u runs past the end of the file", p.offset);
 	if (!first_visit(seen, p.offset))
 		return false;
 	seek(s, p.offset);
-	uint32_t type = get_u32(s);
-	uint32_t data = get_u32(s);
-	uint32_t child1 = get_u32(s);
-	uint32_t child2 = get_u32(s);
-	if (read_failed(s))
-		return false;
+	const unsigned char *r = take(s, 16);
+	if (!r)
+		return !read_failed(s);
+	uint32_t type = tvk_u32(r);
+	uint32_t data = tvk_u32(r + 4);
+	uint32_t child1 = tvk_u32(r + 8);
+	uint32_t child2 = tvk_u32(r + 12);
 
 	tvk_bead *b = (tvk_bead *)std::malloc(sizeof *b);
 	if (!b)
@@ -232,7 +284,8 @@ bool read_bead(tvk_stream *s, tvk_model *tvk, unsigned char *seen, pending_bead 
 	b->child1 = nullptr;
 	b->child2 = nullptr;
 	*p.slot = b;
-	if (type == TVK_BEAD_POLYGON && data != 0 && !read_polygon(s, tvk, data, &b->polygon))
+	if (type == TVK_BEAD_POLYGON && data != 0 &&
+	    !read_polygon(s, tvk, budget, data, &b->polygon))
 		return false;
 	if (child2 != 0 && !push(st, child2, &b->child2))
 		return false;
@@ -252,9 +305,10 @@ bool read_beads(tvk_stream *s, tvk_model *tvk, uint32_t root)
 	if (!seen)
 		return out_of_memory();
 	bead_stack st = {nullptr, 0, 0};
+	polygon_budget budget = {size};
 	bool ok = push(&st, root, &tvk->root);
 	while (ok && st.depth > 0)
-		ok = read_bead(s, tvk, seen, st.items[--st.depth], &st);
+		ok = read_bead(s, tvk, seen, &budget, st.items[--st.depth], &st);
 	std::free(st.items);
 	std::free(seen);
 	return ok;
@@ -268,16 +322,36 @@ void free_polygon(tvk_polygon *p)
 	std::free(p);
 }
 
-bool read_model(FILE *f, tvk_model *tvk)
+bool read_model(int fd, uint64_t size, tvk_model *tvk)
 {
-	tvk_stream *s = open_stream(f);
+	tvk_stream *s = open_stream(fd, size);
 	if (!s)
-		return refuse("the file cannot be sized (not a seekable file?)");
+		return out_of_memory();
 	tvk_layout at = {0, 0, 0};
 	bool ok = read_header(s, tvk, &at) && read_coords(s, tvk, at.vertex_coord) &&
 	          read_vertices(s, tvk, at.vertex_list) && read_beads(s, tvk, at.bead_root);
 	close_stream(s);
 	return ok;
+}
+
+// The loader seeks all over the file, so only a regular file will do. It
+// is opened without blocking, so that a FIFO with no writer (or a device
+// that waits for one) is refused at once instead of hanging the caller.
+int open_model_file(const char *path, uint64_t *size)
+{
+	int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0) {
+		refuse("cannot open the file: %s", std::strerror(errno));
+		return -1;
+	}
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+		refuse("not a regular file");
+		close(fd);
+		return -1;
+	}
+	*size = (uint64_t)st.st_size;
+	return fd;
 }
 
 } // namespace
@@ -290,14 +364,13 @@ const char *tvk_read_failure(void)
 tvk_model *tvk_read(const char *path)
 {
 	failure[0] = '\0';
-	FILE *f = std::fopen(path, "rb");
-	if (!f) {
-		refuse("cannot open the file: %s", std::strerror(errno));
+	uint64_t size = 0;
+	int fd = open_model_file(path, &size);
+	if (fd < 0)
 		return nullptr;
-	}
 	tvk_model *tvk = (tvk_model *)std::calloc(1, sizeof *tvk);
-	bool ok = tvk ? read_model(f, tvk) : out_of_memory();
-	std::fclose(f);	// a model read in full stands whatever the close says
+	bool ok = tvk ? read_model(fd, size, tvk) : out_of_memory();
+	close(fd);	// a model read in full stands whatever the close says
 	if (ok)
 		return tvk;
 	if (tvk)

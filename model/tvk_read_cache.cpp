@@ -2,15 +2,17 @@
 // beads and polygons lie in different regions then costs no re-reading.
 // A window filled after a seek reads only a page, so a scattered layout does
 // not read 64 KiB per bead; a window read through to its end reads a full
-// window. The loader checks every read against the file size first, so a
-// short read here means the file changed under us and fails the load.
+// window. Reads are positioned (pread), so moving about the file costs no
+// system call of its own. The loader checks every read against the file size
+// first, so a short read here means the file changed under us and fails the
+// load.
 #include "tvk_read_cache.h"
 
-#include <climits>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "tvk_format.h"
 
 namespace {
 
@@ -24,9 +26,11 @@ namespace {
 #endif
 constexpr size_t WINDOW_SIZE = TVK_READ_WINDOW_SIZE;
 constexpr size_t FIRST_READ = TVK_READ_FIRST_READ;
-// A read position lies at most a skip (36 bytes) past a window's end.
-static_assert(WINDOW_SIZE >= 40 && FIRST_READ > 0 && FIRST_READ <= WINDOW_SIZE,
-              "a window must hold a skip and a word");
+// A read position lies at most a skip (36 bytes) past a window's end, and a
+// take is at most 40 bytes.
+constexpr size_t MAX_TAKE = 40;
+static_assert(WINDOW_SIZE >= MAX_TAKE + 1 && FIRST_READ > 0 && FIRST_READ <= WINDOW_SIZE,
+              "a window must hold a skip and a record");
 constexpr int WINDOWS = 4;
 
 struct tvk_window {
@@ -44,30 +48,22 @@ bool holds(const tvk_window *w, uint64_t offset)
 } // namespace
 
 struct tvk_stream {
-	FILE *f;
+	int fd;
 	uint64_t size;
-	uint64_t fpos;     // where the FILE stands, so it is moved only when needed
 	uint64_t clock;
-	bool bad;          // sticky: every read after a failure yields 0
+	bool bad;          // sticky: every read after a failure fails
 	tvk_window *cur;
 	size_t at;         // read position, counted from cur->base
 	tvk_window win[WINDOWS];
 };
 
-tvk_stream *open_stream(FILE *f)
+tvk_stream *open_stream(int fd, uint64_t size)
 {
-	// Our windows do the buffering; a stdio buffer would only copy twice.
-	setvbuf(f, nullptr, _IONBF, 0);
-	if (std::fseek(f, 0, SEEK_END) != 0)
-		return nullptr;
-	long size = std::ftell(f);
-	if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0)
-		return nullptr;
 	tvk_stream *s = (tvk_stream *)std::calloc(1, sizeof *s);
 	if (!s)
 		return nullptr;
-	s->f = f;
-	s->size = (uint64_t)size;
+	s->fd = fd;
+	s->size = size;
 	s->cur = &s->win[0];
 	return s;
 }
@@ -114,11 +110,34 @@ void seek(tvk_stream *s, uint64_t offset)
 	s->at = (size_t)(offset - w->base);
 }
 
+void skip(tvk_stream *s, uint32_t n)
+{
+	s->at += n;
+}
+
 namespace {
 
-// Makes need bytes available at the read position, which may lie a little
-// past the window's end after a skip: keeps the bytes not yet read and reads
-// on from where they end, so a table read straight through never seeks.
+// Reads want bytes at from into buf, going on after short reads and
+// interruptions; returns how many arrived.
+size_t read_at(int fd, unsigned char *buf, size_t want, uint64_t from)
+{
+	size_t got = 0;
+	while (got < want) {
+		ssize_t n = pread(fd, buf + got, want - got, (off_t)(from + got));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		got += (size_t)n;
+	}
+	return got;
+}
+
+// Makes need bytes (at most MAX_TAKE) available at the read position,
+// which may lie a little past the window's end after a skip: keeps the bytes
+// not yet read, moves them to the window's start and reads on from where they
+// end, so a table read straight through never re-reads. Skipped bytes past
+// the end are not read at all.
 bool refill(tvk_stream *s, size_t need)
 {
 	if (s->bad)
@@ -128,55 +147,47 @@ bool refill(tvk_stream *s, size_t need)
 	if (s->at < w->len) {
 		size_t keep = w->len - s->at;
 		std::memmove(w->data, w->data + s->at, keep);
-		w->base += s->at;
 		w->len = keep;
-		s->at = 0;
 	} else {
-		w->base += w->len;
-		s->at -= w->len;
 		w->len = 0;
 	}
+	w->base += s->at;
+	s->at = 0;
 
 	uint64_t from = w->base + w->len;
-	size_t want = fresh ? FIRST_READ : WINDOW_SIZE - w->len;
-	if (want < s->at + need)
-		want = s->at + need;
-	if (from > s->size || from > (uint64_t)LONG_MAX) {
+	size_t room = WINDOW_SIZE - w->len;	// need <= MAX_TAKE < WINDOW_SIZE
+	size_t want = fresh ? FIRST_READ : room;
+	if (w->len < need && want < need - w->len)
+		want = need - w->len;
+	if (from > s->size) {
 		s->bad = true;
 		return false;
 	}
 	if (want > s->size - from)
 		want = (size_t)(s->size - from);
-	if (s->fpos != from && std::fseek(s->f, (long)from, SEEK_SET) != 0) {
-		s->bad = true;
-		return false;
-	}
-	w->len += std::fread(w->data + w->len, 1, want, s->f);
-	s->fpos = w->base + w->len;
-	s->bad = w->len < s->at + need;
+	w->len += read_at(s->fd, w->data + w->len, want, from);
+	s->bad = w->len < need;
 	return !s->bad;
 }
 
 } // namespace
 
-void skip(tvk_stream *s, uint32_t n)
+const unsigned char *take(tvk_stream *s, size_t n)
 {
+	if (s->at + n > s->cur->len && !refill(s, n))
+		return nullptr;
+	const unsigned char *p = s->cur->data + s->at;
 	s->at += n;
+	return p;
 }
 
-uint32_t get_u32(tvk_stream *s)
+const unsigned char *take_words(tvk_stream *s, uint32_t max, uint32_t *got)
 {
 	if (s->at + 4 > s->cur->len && !refill(s, 4))
-		return 0;
-	uint32_t v = tvk_u32(s->cur->data + s->at);
-	s->at += 4;
-	return v;
-}
-
-float get_f32(tvk_stream *s)
-{
-	uint32_t bits = get_u32(s);
-	float f;
-	std::memcpy(&f, &bits, sizeof f);
-	return f;
+		return nullptr;
+	size_t held = (s->cur->len - s->at) / 4;
+	*got = held < max ? (uint32_t)held : max;
+	const unsigned char *p = s->cur->data + s->at;
+	s->at += 4 * (size_t)*got;
+	return p;
 }

@@ -51,25 +51,27 @@ public:
 		return read_through(buffer, n);
 	}
 
-	// The next bytes as they stand in the file, taken as a host value;
-	// bytes past the end of the file count as zero.
+	// The next bytes as a little-endian value, the first byte lowest,
+	// whatever the host's order; bytes past the end of the file count as
+	// zero.
 	uint16_t read2()
 	{
-		uint16_t v = 0;
+		unsigned char b[2] = {0, 0};
 		if (end - pos >= 2)
-			std::memcpy(&v, buf + pos, 2), pos += 2;
+			std::memcpy(b, buf + pos, 2), pos += 2;
 		else
-			read(&v, 2);
-		return v;
+			read(b, 2);
+		return (uint16_t)(b[0] | b[1] << 8);
 	}
 	int32_t read4()
 	{
-		int32_t v = 0;
+		unsigned char b[4] = {0, 0, 0, 0};
 		if (end - pos >= 4)
-			std::memcpy(&v, buf + pos, 4), pos += 4;
+			std::memcpy(b, buf + pos, 4), pos += 4;
 		else
-			read(&v, 4);
-		return v;
+			read(b, 4);
+		return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
+		                 (uint32_t)b[3] << 24);
 	}
 
 private:

@@ -105,28 +105,41 @@ const conversion *find_conversion(int opcode)
 	return opcode >= 0 && opcode < 256 ? by_opcode_index.by_opcode[opcode] : nullptr;
 }
 
-// Reverses one value in place; other widths are left alone.
-inline void reverse_value(unsigned char *p, int width)
+// Big-endian values assembled from their bytes, so that the same code is
+// right on hosts of either order; compilers turn each into one load and
+// one byte swap (or a plain load on a big-endian host).
+inline uint16_t big_endian16(const unsigned char *p)
+{
+	return (uint16_t)(p[0] << 8 | p[1]);
+}
+
+inline uint32_t big_endian32(const unsigned char *p)
+{
+	return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+inline uint64_t big_endian64(const unsigned char *p)
+{
+	return (uint64_t)big_endian32(p) << 32 | big_endian32(p + 4);
+}
+
+// Decodes one big-endian value in place into the host's order; other
+// widths are left alone.
+inline void value_to_host(unsigned char *p, int width)
 {
 	switch (width) {
 	case 2: {
-		uint16_t v;
-		std::memcpy(&v, p, 2);
-		v = __builtin_bswap16(v);
+		uint16_t v = big_endian16(p);
 		std::memcpy(p, &v, 2);
 		break;
 	}
 	case 4: {
-		uint32_t v;
-		std::memcpy(&v, p, 4);
-		v = __builtin_bswap32(v);
+		uint32_t v = big_endian32(p);
 		std::memcpy(p, &v, 4);
 		break;
 	}
 	case 8: {
-		uint64_t v;
-		std::memcpy(&v, p, 8);
-		v = __builtin_bswap64(v);
+		uint64_t v = big_endian64(p);
 		std::memcpy(p, &v, 8);
 		break;
 	}
@@ -137,7 +150,7 @@ void convert_vertex_list(unsigned char *record, size_t size, uint16_t length)
 {
 	size_t words = length > 4 ? (length - 4u) / 4 : 0;
 	for (size_t i = 0; i < words && 8 + 4 * i <= size; i++)
-		reverse_value(record + 4 + 4 * i, 4);
+		value_to_host(record + 4 + 4 * i, 4);
 }
 
 void check_switch_masks(const unsigned char *record, size_t size)
@@ -164,22 +177,22 @@ const int32_t *width_list_for(int opcode)
 	return c ? c->widths : nullptr;
 }
 
-// Reverses count values of one width from p; a loop per width, so each
-// value costs one load, one byte swap and one store.
-static void reverse_run(unsigned char *p, size_t count, int width)
+// Decodes count values of one width from p; a loop per width, so that
+// each value costs one load, one byte swap and one store.
+static void values_to_host(unsigned char *p, size_t count, int width)
 {
 	switch (width) {
 	case 2:
 		for (size_t i = 0; i < count; i++)
-			reverse_value(p + 2 * i, 2);
+			value_to_host(p + 2 * i, 2);
 		break;
 	case 4:
 		for (size_t i = 0; i < count; i++)
-			reverse_value(p + 4 * i, 4);
+			value_to_host(p + 4 * i, 4);
 		break;
 	case 8:
 		for (size_t i = 0; i < count; i++)
-			reverse_value(p + 8 * i, 8);
+			value_to_host(p + 8 * i, 8);
 		break;
 	}
 }
@@ -198,7 +211,7 @@ void swap_by_table(unsigned char *record, size_t size, const int32_t *table)
 		size_t n = (size_t)count;
 		if ((size_t)offset + n * (size_t)width > size)
 			n = (size - (size_t)offset) / (size_t)width;
-		reverse_run(record + offset, n, width);
+		values_to_host(record + offset, n, width);
 	}
 }
 
@@ -211,7 +224,7 @@ void swap_by_widths(unsigned char *start, size_t size, const int32_t *list)
 		size_t width = (size_t)*list;
 		if (at + width > size)
 			break;
-		reverse_value(start + at, (int)width);
+		value_to_host(start + at, (int)width);
 		at += width;
 	}
 }

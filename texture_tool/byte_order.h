@@ -10,7 +10,7 @@ struct flt_record;
 
 // field_table: a count N, then N triples (count, offset, width): count
 // consecutive values of width bytes from offset (header included).
-// width_list: widths ended by -1; 2, 4 and 8 are values to reverse, any
+// width_list: widths ended by -1; 2, 4 and 8 are values to decode, any
 // other width is a run of bytes passed over.
 
 // The table for an opcode, or nullptr when it has none of that kind.

@@ -46,9 +46,10 @@ constexpr structure_size_table make_size_index()
 	return index;
 }
 
-inline uint16_t swap16(uint16_t v)
+// A big-endian 16-bit word, whatever the host's order.
+inline uint16_t big_endian16(const unsigned char *p)
 {
-	return __builtin_bswap16(v);
+	return (uint16_t)(p[0] << 8 | p[1]);
 }
 
 } // namespace
@@ -63,10 +64,8 @@ flt_record *read_record(binary_file &file)
 	uint16_t opcode = 0, length = 0;
 	unsigned char header[4];
 	if (file.read(header, 4) == 4) {
-		std::memcpy(&opcode, header, 2);
-		std::memcpy(&length, header + 2, 2);
-		opcode = swap16(opcode);
-		length = swap16(length);
+		opcode = big_endian16(header);
+		length = big_endian16(header + 2);
 	}
 	size_t size = record_size((int16_t)opcode, length) + ((int16_t)opcode == OPCODE_LONG_ID);
 	unsigned char *buffer = (unsigned char *)std::malloc(size);

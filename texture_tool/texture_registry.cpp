@@ -6,11 +6,6 @@
 #include "binary_file.h"
 #include "flt_record.h"
 
-// The list keeps 31 characters of a name (byte 31 is always zero), so
-// names are compared on those alone: a texture met in a file and the same
-// texture read back from a list written earlier are then one entry.
-static const size_t STORED_NAME_LENGTH = TEXTURE_NAME_SIZE - 1;
-
 static const int32_t LIST_END_MARK = -1;
 
 void clear_registry(texture_registry &registry)
@@ -21,6 +16,7 @@ void clear_registry(texture_registry &registry)
 	}
 	registry.last = nullptr;
 	registry.next_id = 0;
+	index_clear(registry.index);
 }
 
 static void append_entry(texture_registry &registry, texture_entry *e)
@@ -32,12 +28,23 @@ static void append_entry(texture_registry &registry, texture_entry *e)
 	registry.last = e;
 }
 
-static bool is_registered(const texture_registry &registry, const char *name)
+// A new entry with name and id, appended and indexed; nullptr when no
+// memory is left, with the registry as it was. A name that is indexed
+// already (a loaded list holding it twice) stays indexed by its first
+// entry.
+static texture_entry *add_entry(texture_registry &registry, const char *name, int32_t id)
 {
-	for (const texture_entry *e = registry.first; e; e = e->next)
-		if (std::strncmp(e->name, name, STORED_NAME_LENGTH) == 0)
-			return true;
-	return false;
+	if (!index_reserve(registry.index))
+		return nullptr;
+	texture_entry *e = (texture_entry *)std::calloc(1, sizeof *e);
+	if (!e)
+		return nullptr;
+	std::memcpy(e->name, name, TEXTURE_NAME_SIZE);
+	e->id = id;
+	append_entry(registry, e);
+	if (!index_find(registry.index, e->name))
+		index_add(registry.index, e);
+	return e;
 }
 
 // The identifier after id; a list that already holds the largest one
@@ -62,15 +69,15 @@ int register_texture(texture_registry &registry, const flt_record *record)
 	if (record->opcode != OPCODE_TEXTURE_REFERENCE_RECORD)
 		return 0;
 	char name[TEXTURE_NAME_SIZE];
-	copy_record_base_name(record, name, sizeof name, STORED_NAME_LENGTH);
-	if (is_registered(registry, name))
+	copy_record_base_name(record, name, sizeof name, TEXTURE_KEY_LENGTH);
+	if (index_find(registry.index, name))
 		return 1;
-	texture_entry *e = (texture_entry *)std::calloc(1, sizeof *e);
-	if (!e)
+	// The identifier is taken only once the entry exists.
+	int32_t saved = registry.next_id;
+	if (!add_entry(registry, name, take_next_id(registry))) {
+		registry.next_id = saved;
 		return -1;
-	std::memcpy(e->name, name, sizeof name);
-	e->id = take_next_id(registry);
-	append_entry(registry, e);
+	}
 	return 1;
 }
 
@@ -94,28 +101,30 @@ int load_texture_list(texture_registry &registry, binary_file &file, const char 
 	int32_t id;
 	char name[TEXTURE_NAME_SIZE];
 	while (read_list_entry(file, id, name)) {
-		texture_entry *e = (texture_entry *)std::calloc(1, sizeof *e);
-		if (!e) {
+		if (!add_entry(registry, name, id)) {
 			result = -1;
 			break;
 		}
 		if (id >= registry.next_id)
 			registry.next_id = following_id(id);
-		std::memcpy(e->name, name, sizeof name);
-		e->id = id;
-		append_entry(registry, e);
 	}
 	file.close(0);
 	return result;
 }
 
+// Little-endian, whatever the host's order.
 static bool write_word(binary_file &file, int32_t word)
 {
-	return file.write(&word, 4) == 4;
+	uint32_t u = (uint32_t)word;
+	unsigned char b[4] = {(unsigned char)u, (unsigned char)(u >> 8), (unsigned char)(u >> 16),
+	                      (unsigned char)(u >> 24)};
+	return file.write(b, 4) == 4;
 }
 
 int write_texture_list(texture_registry &registry, binary_file &file)
 {
+	// The entries are freed as they are written.
+	index_clear(registry.index);
 	bool ok = file.seek_out(0, 0) == 0 && write_word(file, registry.next_id);
 	while (texture_entry *e = registry.first) {
 		registry.first = e->next;

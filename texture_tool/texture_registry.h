@@ -8,10 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "texture_index.h"
+
 class binary_file;
 struct flt_record;
 
 enum { TEXTURE_NAME_SIZE = 32 };
+
+// The list keeps 31 characters of a name (byte 31 is always zero), so
+// names are compared on those alone: a texture met in a file and the same
+// texture read back from a list written earlier are then one entry.
+enum { TEXTURE_KEY_LENGTH = TEXTURE_NAME_SIZE - 1 };
 
 struct texture_entry {
 	char name[TEXTURE_NAME_SIZE];
@@ -23,9 +30,12 @@ struct texture_registry {
 	texture_entry *first = nullptr;
 	texture_entry *last = nullptr;
 	int32_t next_id = 0;
+	// Every distinct name of the list, for register_texture's look-up.
+	// A loaded list may hold a name twice; only its first entry is indexed.
+	texture_index index;
 };
 
-// Frees every entry and sets next_id to 0.
+// Frees every entry and the index, and sets next_id to 0.
 void clear_registry(texture_registry &registry);
 
 // Offers one converted record. 0: not a texture palette record; 1: its

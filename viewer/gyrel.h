@@ -21,6 +21,12 @@ struct texture_failure {
 	std::string what;
 };
 
+// The radius that sets the far plane and the viewing distance: the file's
+// own where it is positive and finite, otherwise the radius of the smallest
+// sphere about the origin holding every finite coordinate (1 where that is
+// 0).
+float view_radius(const tvk_model &model);
+
 // Uploads the count files in order into textures.names. Stops at the first
 // file that fails a check; the names generated so far stay in textures so
 // the caller can delete them.

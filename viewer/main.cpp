@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
+#include "allocator.h"
 #include "gyrel.h"
+#include "video_driver.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ void enable_fixed_state()
 
 int main(int argc, char **argv)
 {
+	tune_allocator();
 	if (argc <= 1) {
 		// argv[0] is null when the program is started with no arguments at all.
 		std::fprintf(stderr, "usage: %s filename.tvk [texturefiles...]\n",
@@ -53,6 +56,13 @@ int main(int argc, char **argv)
 		tvk_free(model);
 		return 1;
 	}
+	if (const char *driver = hidden_video_driver()) {
+		std::fprintf(stderr, "SDL_Init error: the video driver %s cannot show a window\n",
+		             driver);
+		SDL_Quit();
+		tvk_free(model);
+		return 1;
+	}
 	if (!SDL_SetVideoMode(640, 480, 0, SDL_HWSURFACE | SDL_OPENGL)) {
 		std::fprintf(stderr, "SDL_SetVideoMode error: %s\n", SDL_GetError());
 		SDL_Quit();
@@ -60,7 +70,8 @@ int main(int argc, char **argv)
 		return 1;
 	}
 	SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-	set_projection(model->radius);
+	const float radius = view_radius(*model);
+	set_projection(radius);
 	enable_fixed_state();
 
 	texture_set textures;
@@ -76,6 +87,6 @@ int main(int argc, char **argv)
 		}
 	}
 	compiled_model compiled = compile_model_list(model, textures);
-	spin_loop(compiled.display_list, compiled.radius, textures);
+	spin_loop(compiled.display_list, radius, textures);
 	return 0;
 }

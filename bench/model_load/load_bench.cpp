@@ -3,6 +3,10 @@
 // time is printed too because the machines this runs on are often shared,
 // and wall time then includes waiting for a core.
 // usage: model_load_bench tvk FILE | assimp FILE | cat FILE | idle
+//        model_load_bench run PROGRAM ARGS...
+// "run" times a whole process (gyrel, or this program importing with
+// assimp) from fork to exit, whatever its exit status, its output thrown
+// away; "wall cpu peak-kB status".
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -136,10 +140,38 @@ int bench_cat(const char *path)
 	return 0;
 }
 
+// A whole program as a user starts it: exec to exit, with the dynamic
+// linking, the allocator's start-up and the release of the memory at exit.
+int bench_run(char **argv)
+{
+	steady::time_point t0 = steady::now();
+	pid_t pid = fork();
+	if (pid == 0) {
+		int null = open("/dev/null", O_WRONLY);
+		if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0)
+			_exit(127);
+		execvp(argv[0], argv);
+		_exit(127);
+	}
+	int status;
+	rusage ru;
+	if (pid < 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
+	    WEXITSTATUS(status) == 127) {
+		std::fprintf(stderr, "model_load_bench: %s did not run\n", argv[0]);
+		return 1;
+	}
+	double wall = since(t0);
+	std::printf("%.6f %.6f %ld %d\n", wall, seconds(ru.ru_utime) + seconds(ru.ru_stime),
+	            ru.ru_maxrss, WEXITSTATUS(status));
+	return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+	if (argc >= 3 && std::strcmp(argv[1], "run") == 0)
+		return bench_run(argv + 2);
 	if (argc == 2 && std::strcmp(argv[1], "idle") == 0) {
 		std::printf("0 0 %ld\n", peak_kb());
 		return 0;
@@ -150,6 +182,7 @@ int main(int argc, char **argv)
 		return bench_assimp(argv[2]);
 	if (argc == 3 && std::strcmp(argv[1], "cat") == 0)
 		return bench_cat(argv[2]);
-	std::fprintf(stderr, "usage: model_load_bench tvk FILE | assimp FILE | cat FILE | idle\n");
+	std::fprintf(stderr, "usage: model_load_bench tvk FILE | assimp FILE | cat FILE | idle\n"
+	                     "       model_load_bench run PROGRAM ARGS...\n");
 	return 1;
 }

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Times loading one mesh of about 1,000,000 quads with tvk_read + tvk_free
-# against assimp's PLY import of the same mesh and against cat of the tvk
-# file, interleaved round by round, and prints medians, ratios and the
-# loader's peak memory against the model's own size.
+# Times loading one mesh of 1,000,000 quads: the gyrel process on the tvk
+# file against a process importing the same mesh as binary PLY with assimp,
+# interleaved round by round, and prints medians, ratios and peak memory.
+# gyrel runs with no display, so it stops at SDL_Init right after the load
+# (and frees the model on its way out): its time is the load as a user
+# meets it, with its own allocator. The loader alone (tvk_read + tvk_free
+# in a process with the C library's malloc) and cat of the tvk file are
+# printed for scale.
 # usage: bench/model_load/run.sh [build-folder] [rounds]
 # Build first (cmake --build BUILD); a plain, unsanitized build measures
 # what users get.
@@ -10,6 +14,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-7}
 bin=$build/bench/model_load
+gyrel=$build/viewer/gyrel
 data=$bin/data
 mkdir -p "$data"
 if [ ! -s "$data/mesh.tvk" ] || [ ! -s "$data/mesh.ply" ]; then
@@ -19,6 +24,14 @@ fi
 tvk=$data/mesh.tvk
 ply=$data/mesh.ply
 
+# No display and SDL's X11 driver forced: SDL_Init fails at once instead of
+# falling back to a text-mode driver.
+headless() {
+	env -u DISPLAY SDL_VIDEODRIVER=x11 "$@"
+}
+msg=$(headless "$gyrel" "$tvk" 2>&1 || true)
+[[ $msg == "SDL_Init error: "* ]] || { echo "gyrel did not load the mesh: $msg" >&2; exit 1; }
+
 # Warm the page cache so that every contender reads from memory.
 cat "$tvk" "$ply" >/dev/null
 
@@ -27,47 +40,29 @@ median() {	# file column
 		print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-measure() {	# heading
-	echo "== $1"
-	: >"$data/tvk.txt"
-	: >"$data/assimp.txt"
-	: >"$data/cat.txt"
-	for ((r = 1; r <= rounds; r++)); do
-		"$bin/model_load_bench" tvk "$tvk" >>"$data/tvk.txt"
-		"$bin/model_load_bench" assimp "$ply" >>"$data/assimp.txt"
-		"$bin/model_load_bench" cat "$tvk" >>"$data/cat.txt"
-	done
-	idle=$("$bin/model_load_bench" idle | cut -d' ' -f3)
-	awk -v tw="$(median "$data/tvk.txt" 1)" -v tc="$(median "$data/tvk.txt" 2)" \
-		-v aw="$(median "$data/assimp.txt" 1)" -v ac="$(median "$data/assimp.txt" 2)" \
-		-v cw="$(median "$data/cat.txt" 1)" -v cc="$(median "$data/cat.txt" 2)" \
-		-v tr="$(median "$data/tvk.txt" 3)" -v ar="$(median "$data/assimp.txt" 3)" \
-		-v model="$(median "$data/tvk.txt" 4)" -v idle="$idle" -v rounds="$rounds" \
-		-v loaded="$(median "$data/tvk.txt" 5)" \
-		-v tsize="$(stat -c %s "$tvk")" -v psize="$(stat -c %s "$ply")" 'BEGIN {
-		mib = 1024 * 1024
-		printf "mesh: tvk %.1f MiB, ply %.1f MiB; medians of %d interleaved rounds\n",
-			tsize / mib, psize / mib, rounds
-		printf "%-24s %9s %9s\n", "", "wall s", "cpu s"
-		printf "%-24s %9.3f %9.3f\n", "tvk_read + tvk_free", tw, tc
-		printf "%-24s %9.3f %9.3f\n", "assimp aiImportFile", aw, ac
-		printf "%-24s %9.3f %9.3f\n", "cat of the tvk file", cw, cc
-		printf "%-24s %9.2f %9.2f   (goal <= 0.50)\n", "ratio tvk/assimp", tw / aw, tc / ac
-		printf "%-24s %9.2f %9.2f\n", "ratio tvk/cat", tw / cw, tc / cc
-		peak = (tr - idle) * 1024
-		printf "loader peak memory  %8.1f MiB (peak RSS above an idle process)\n", peak / mib
-		printf "model in memory     %8.1f MiB (sum of its allocations)\n", model / mib
-		printf "ratio peak/model    %8.2f     (goal <= 1.50)\n", peak / model
-		resident = (loaded - idle) * 1024
-		printf "model resident      %8.1f MiB (RSS after the load above an idle process, allocator overhead included)\n", resident / mib
-		printf "ratio peak/resident %8.2f     (what the load needs beyond the model it leaves)\n", peak / resident
-		printf "assimp peak memory  %8.1f MiB\n", (ar - idle) * 1024 / mib
-	}'
-}
-
-measure "glibc malloc as configured by default"
-# The design allocates every bead, polygon and index array on its own, so
-# on a machine where minor page faults are dear most of the load is the
-# kernel handing out 4 KiB pages. The same run with transparent huge pages
-# for malloc's heap, for all three contenders alike, shows what is left.
-GLIBC_TUNABLES=glibc.malloc.hugetlb=1 measure "glibc malloc with transparent huge pages (glibc.malloc.hugetlb=1, all contenders)"
+for f in gyrel assimp loader cat; do : >"$data/$f.txt"; done
+for ((r = 1; r <= rounds; r++)); do
+	headless "$bin/model_load_bench" run "$gyrel" "$tvk" >>"$data/gyrel.txt"
+	"$bin/model_load_bench" run "$bin/model_load_bench" assimp "$ply" >>"$data/assimp.txt"
+	"$bin/model_load_bench" tvk "$tvk" >>"$data/loader.txt"
+	"$bin/model_load_bench" cat "$tvk" >>"$data/cat.txt"
+done
+awk -v gw="$(median "$data/gyrel.txt" 1)" -v gc="$(median "$data/gyrel.txt" 2)" \
+	-v aw="$(median "$data/assimp.txt" 1)" -v ac="$(median "$data/assimp.txt" 2)" \
+	-v lw="$(median "$data/loader.txt" 1)" -v lc="$(median "$data/loader.txt" 2)" \
+	-v cw="$(median "$data/cat.txt" 1)" -v cc="$(median "$data/cat.txt" 2)" \
+	-v gr="$(median "$data/gyrel.txt" 3)" -v ar="$(median "$data/assimp.txt" 3)" \
+	-v tsize="$(stat -c %s "$tvk")" -v psize="$(stat -c %s "$ply")" \
+	-v rounds="$rounds" -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
+	mib = 1024 * 1024
+	printf "mesh: tvk %.1f MiB, ply %.1f MiB; medians of %d interleaved rounds; load average %s\n",
+		tsize / mib, psize / mib, rounds, load
+	printf "%-34s %9s %9s %10s\n", "", "wall s", "cpu s", "peak MiB"
+	printf "%-34s %9.3f %9.3f %10.1f\n", "gyrel process (load, free, exit)", gw, gc, gr / 1024
+	printf "%-34s %9.3f %9.3f %10.1f\n", "assimp PLY import process", aw, ac, ar / 1024
+	printf "%-34s %9.3f %9.3f\n", "tvk_read + tvk_free, glibc malloc", lw, lc
+	printf "%-34s %9.3f %9.3f\n", "cat of the tvk file", cw, cc
+	printf "%-34s %9.2f %9.2f   (goal <= 0.30)\n", "ratio gyrel/assimp", gw / aw, gc / ac
+	printf "%-34s %9.2f             (goal <= 0.90)\n", "ratio gyrel peak/tvk file size", gr * 1024 / tsize
+	printf "%-34s %9.2f %9.2f\n", "ratio gyrel/cat", gw / cw, gc / cc
+}'

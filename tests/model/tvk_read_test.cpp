@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "scratch_dir.h"
 #include "tvk_read.h"
 #include "tvk_walk.h"
@@ -458,6 +460,77 @@ TEST(tvk_read, refuses_paths_that_cannot_be_read)
 	EXPECT_EQ(tvk_read((testing::TempDir() + "no/such/file.tvk").c_str()), nullptr);
 	EXPECT_STREQ(tvk_read_failure(), "cannot open the file: No such file or directory");
 	EXPECT_EQ(tvk_read(testing::TempDir().c_str()), nullptr);	// a directory
+	EXPECT_STREQ(tvk_read_failure(), "not a regular file");
+}
+
+// A FIFO with no writer would block a reading open for ever; the loader
+// refuses it at once, since it seeks. The test would hang without that.
+TEST(tvk_read, refuses_fifo_with_no_writer_without_blocking)
+{
+	scratch_dir dir;
+	std::string fifo = dir / "model.tvk";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	EXPECT_EQ(tvk_read(fifo.c_str()), nullptr);
+	EXPECT_STREQ(tvk_read_failure(), "not a regular file");
+}
+
+// Beads that all name one polygon record: sharers beads in a chain through
+// their second links, each naming the same record of corners corners, and
+// pad zero bytes at the end of the file.
+tvk_writer shared_polygon_file(uint32_t sharers, uint32_t corners, size_t pad)
+{
+	tvk_writer w;
+	uint32_t vertices = tvk_add_vertices(w, {{0, {0, 0, 1}, {0, 0}}});
+	uint32_t coords = tvk_add_coords(w, {{1, 2, 3}});
+	uint32_t poly = tvk_add_polygon(w, 0, std::vector<uint32_t>(corners, 0));
+	uint32_t root = tvk_add_chain(w, sharers, 2, TVK_BEAD_POLYGON);
+	for (uint32_t i = 0; i < sharers; i++)
+		tvk_set_bead_data(w, root + 16 * i, poly);
+	tvk_append(w, pad);
+	tvk_set_model_header(w, 1, 1, root, vertices, coords, 1);
+	return w;
+}
+
+size_t corner_total(const tvk_model &m)
+{
+	size_t n = 0;
+	tvk_walk(m.root, [&n](const tvk_bead *b) { n += b->polygon ? b->polygon->count : 0; });
+	return n;
+}
+
+// The polygons that the beads name may add up to the file's size and no
+// more: a file without shared records always fits, and one whose beads all
+// name the same huge record cannot make the loader take gigabytes.
+TEST(tvk_read, polygons_of_all_beads_are_bounded_by_the_file_size)
+{
+	// 8,192 beads naming one record of 65,536 corners: a 384 KiB file that
+	// would ask for 2 GiB of indices.
+	tvk_writer hostile = shared_polygon_file(8192, 65536, 0);
+	ASSERT_LT(hostile.bytes.size(), 400u * 1024);
+	// The record lies after the header and the two one-entry tables.
+	const std::string shared_refusal =
+		"polygon at offset 200 takes the beads' polygons past the file's size "
+		"(a record named by many beads?)";
+	EXPECT_FALSE(load(hostile));
+	EXPECT_EQ(tvk_read_failure(), shared_refusal);
+
+	// Eight beads share a record of 1,000 corners (4,048 bytes): padded to
+	// exactly eight records' bytes the file loads in full, one byte short it
+	// is refused.
+	const uint32_t sharers = 8, corners = 1000, record = 48 + 4 * corners;
+	size_t unpadded = shared_polygon_file(sharers, corners, 0).bytes.size();
+	for (size_t size : {(size_t)sharers * record, (size_t)sharers * record - 1}) {
+		tvk_writer w = shared_polygon_file(sharers, corners, size - unpadded);
+		ASSERT_EQ(w.bytes.size(), size);
+		model_ptr m = load(w);
+		if (size == (size_t)sharers * record) {
+			ASSERT_TRUE(m) << tvk_read_failure();
+			EXPECT_EQ(corner_total(*m), (size_t)sharers * corners);
+		} else {
+			EXPECT_FALSE(m);
+			EXPECT_EQ(tvk_read_failure(), shared_refusal);
+		}
+	}
 }
 
 } // namespace

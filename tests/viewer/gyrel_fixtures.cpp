@@ -65,7 +65,7 @@ void odd(tvk_writer &w)
 // seen from outside, every face texture 0. Radius 3 keeps the whole cube
 // between the near plane and the far plane at any angle and fills about
 // half the window's height.
-void cube(tvk_writer &w)
+void cube(tvk_writer &w, float radius = 3.0f)
 {
 	std::vector<tvk_coord> coords;
 	for (int i = 0; i < 8; i++)
@@ -91,7 +91,18 @@ void cube(tvk_writer &w)
 		                                    (first + 3) * 68});
 		next = tvk_add_bead(w, 4, p, 0, next);
 	}
-	tvk_set_model_header(w, 24, 8, next, v, c, 3.0f);
+	tvk_set_model_header(w, 24, 8, next, v, c, radius);
+}
+
+// One square of half-size 1 in the plane z = 0, facing +z and so the eye
+// in the first frames; its corners lie sqrt 2 from the origin.
+void square(tvk_writer &w, float radius)
+{
+	uint32_t c = tvk_add_coords(w, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+	uint32_t v = tvk_add_vertices(w, {{0, {0, 0, 1}, {0, 0}}, {1, {0, 0, 1}, {1, 0}},
+	                                  {2, {0, 0, 1}, {1, 1}}, {3, {0, 0, 1}, {0, 1}}});
+	uint32_t p = tvk_add_polygon(w, -1, {0, 68, 136, 204});
+	tvk_set_model_header(w, 4, 4, tvk_add_bead(w, 4, p), v, c, radius);
 }
 
 // A million beads linked through one child link; only the last one, at
@@ -112,7 +123,12 @@ void chain(tvk_writer &w, int link)
 const std::map<std::string, std::function<void(tvk_writer &)>> fixtures = {
 	{"tree", tree},
 	{"odd", odd},
-	{"cube", cube},
+	{"cube", [](tvk_writer &w) { cube(w); }},
+	// A square with radii that give no projection of their own.
+	{"square_r0", [](tvk_writer &w) { square(w, 0.0f); }},
+	{"square_rneg", [](tvk_writer &w) { square(w, -5.0f); }},
+	{"square_rinf", [](tvk_writer &w) { square(w, INFINITY); }},
+	{"square_rnan", [](tvk_writer &w) { square(w, NAN); }},
 	{"chain1", [](tvk_writer &w) { chain(w, 1); }},
 	{"chain2", [](tvk_writer &w) { chain(w, 2); }},
 };

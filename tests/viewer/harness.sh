@@ -33,11 +33,28 @@ export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0
 # named. Preloading the driver keeps it, and what it holds, in place.
 dri_driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
 unset DISPLAY
+# SDL2 looks for a Wayland display too, and complains on standard error when
+# it finds no runtime folder to look in.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
 fail() {
 	echo "FAIL: $*" >&2
 	exit 1
 }
+
+# GYREL_SDL_LAYER, when set, is the folder of SDL 1.2 as a layer over SDL2
+# (libsdl1.2-compat), installed beside the classic library: gyrel then runs
+# on the layer, found first through its library path.
+layer=${GYREL_SDL_LAYER:-}
+library_path=${LD_LIBRARY_PATH:-}
+if [ -n "$layer" ]; then
+	[ -e "$layer/libSDL-1.2.so.0" ] ||
+		fail "no SDL 1.2 layer over SDL2 in '$layer' (Debian package libsdl1.2-compat)"
+	library_path=$layer${library_path:+:$library_path}
+	LD_LIBRARY_PATH=$library_path ldd "$gyrel" | grep -qF "$layer/libSDL-1.2.so.0" ||
+		fail "gyrel does not load the layer from $layer"
+fi
 
 # Polls a command until it succeeds, for at most $1 seconds.
 poll() {
@@ -85,7 +102,7 @@ start_xvfb() {
 start_gyrel() {
 	local name=$1
 	shift
-	LD_PRELOAD=$dri_driver apitrace trace -o "$work/$name.trace" "$gyrel" "$@" \
+	LD_LIBRARY_PATH=$library_path LD_PRELOAD=$dri_driver apitrace trace -o "$work/$name.trace" "$gyrel" "$@" \
 		>"$work/$name.out" 2>"$work/$name.err" &
 	tracer_pid=$!
 	owned+=("$tracer_pid")
@@ -143,11 +160,61 @@ run_gyrel() {
 
 # calls NAME: the recorded OpenGL calls, one per line, without call numbers,
 # the calls apitrace adds of its own accord and SDL's GLX set-up; a swap is
-# the bare word glXSwapBuffers.
+# the bare word glXSwapBuffers. On the layer, the calls the layer makes
+# itself are left out too.
 calls() {
 	apitrace dump --color=never --call-nos=no "$work/$1.trace" |
 		grep -E '^(gl[A-WYZ]\w*|glXSwapBuffers)\(' | grep -v '// fake$' |
-		sed 's/^glXSwapBuffers(.*/glXSwapBuffers/'
+		sed 's/^glXSwapBuffers(.*/glXSwapBuffers/' |
+		if [ -n "$layer" ]; then without_layer_calls; else cat; fi
+}
+
+# The layer draws the program's frames into a framebuffer object of its own
+# and copies that to the window at each swap. It sets the object up before
+# the program can make a call (there is no context before SDL_SetVideoMode
+# returns), ending with a clear of it; every call up to that clear is the
+# layer's. Each swap is wrapped in the exact calls of layer_swap.calls,
+# which shrink back to the swap. Anything else is kept, so calls that differ
+# from these still show in the comparisons.
+without_layer_calls() {
+	awk -v swap_file="$here/layer_swap.calls" '
+	BEGIN {
+		while ((getline line < swap_file) > 0)
+			swap[++swap_len] = line
+	}
+	function flush(   i) {
+		for (i = 1; i <= held; i++)
+			print held_line[i]
+		held = 0
+	}
+	!set_up {
+		start[++start_len] = $0
+		if (/^glCheckFramebufferStatus\(/)
+			checked = 1
+		else if (checked && /^glClear\(/)
+			set_up = 1
+		next
+	}
+	{
+		held_line[++held] = $0
+		if ($0 != swap[held]) {
+			held--
+			flush()
+			if ($0 == swap[1])
+				held_line[held = 1] = $0
+			else
+				print
+		} else if (held == swap_len) {
+			print "glXSwapBuffers"
+			held = 0
+		}
+	}
+	END {
+		if (!set_up)
+			for (i = 1; i <= start_len; i++)
+				print start[i]
+		flush()
+	}'
 }
 
 # display_list NAME: the calls compiled into the display list.

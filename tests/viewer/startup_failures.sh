@@ -27,7 +27,9 @@ expect_failure() {
 # No display needed for these: they end before SDL starts.
 run_gyrel usage
 expect_failure usage "usage: $gyrel filename.tvk [texturefiles...]"
-for model in missing.tvk . short.tvk; do
+# A FIFO with no writer once blocked the start-up for ever.
+mkfifo "$work/fifo.tvk"
+for model in missing.tvk . short.tvk fifo.tvk; do
 	name=model_${model//[^a-z]/_}
 	run_gyrel "$name" "$work/$model" "$work/red.png"
 	expect_failure "$name" "Could not read TVK file."
@@ -37,6 +39,21 @@ done
 # would fall back to a text-mode driver and fail later.
 SDL_VIDEODRIVER=x11 run_gyrel no_display "$work/cube.tvk"
 expect_failure no_display "SDL_Init error: " prefix
+
+# Drivers that draw into memory only are refused: their window could be
+# neither seen nor closed. The layer over SDL2 has more of them, and falls
+# back to one by itself when there is no display.
+hidden=(dummy)
+[ -z "$layer" ] || hidden+=(offscreen evdev '')
+for driver in "${hidden[@]}"; do
+	name=hidden_${driver:-default}
+	if [ -n "$driver" ]; then
+		SDL_VIDEODRIVER=$driver run_gyrel "$name" "$work/cube.tvk"
+	else
+		run_gyrel "$name" "$work/cube.tvk"
+	fi
+	expect_failure "$name" "SDL_Init error: the video driver ${driver:-offscreen} cannot show a window"
+done
 
 # An X server without GLX has no OpenGL visual for the window.
 start_xvfb 24 -extension GLX

@@ -1,5 +1,7 @@
-// convert_record: which bytes of each record are reversed, and what the
-// values read afterwards.
+// convert_record: which bytes of each record are decoded, and what the
+// values read afterwards. The file's values are big-endian; after the
+// conversion they stand in the host's order, which reverses them on a
+// little-endian host and leaves them on a big-endian one.
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -35,10 +37,12 @@ struct test_record {
 	}
 };
 
-// "2x4@12 1x8@16": the values reversed, written the way the record
-// layouts give them.
-std::vector<unsigned char> reverse_values(std::vector<unsigned char> bytes, const char *values)
+// "2x4@12 1x8@16": the big-endian values at those places as the host
+// stores them, written the way the record layouts give them.
+std::vector<unsigned char> in_host_order(std::vector<unsigned char> bytes, const char *values)
 {
+	if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+		return bytes;
 	std::istringstream in(values);
 	std::string item;
 	while (in >> item) {
@@ -53,8 +57,8 @@ std::vector<unsigned char> reverse_values(std::vector<unsigned char> bytes, cons
 }
 
 // Every record kind with a table, filled with distinct bytes: exactly the
-// listed values come out reversed and every other byte stays.
-TEST(convert_record, reverses_exactly_the_values_of_each_record_kind)
+// listed values come out in host order and every other byte stays.
+TEST(convert_record, converts_exactly_the_values_of_each_record_kind)
 {
 	struct kind {
 		int opcode;
@@ -98,13 +102,13 @@ TEST(convert_record, reverses_exactly_the_values_of_each_record_kind)
 		test_record rec(k.opcode, length, body);
 		if (k.opcode == OPCODE_SWITCH)
 			std::memset(rec.bytes() + 16, 0, 4);	// one mask: no message
-		std::vector<unsigned char> expected = reverse_values(rec.all(), k.values);
+		std::vector<unsigned char> expected = in_host_order(rec.all(), k.values);
 		convert_record(rec.r);
 		EXPECT_EQ(rec.all(), expected);
 	}
 }
 
-TEST(convert_record, material_table_reverses_15_words_of_each_of_64_entries)
+TEST(convert_record, material_table_converts_15_words_of_each_of_64_entries)
 {
 	std::ostringstream values;
 	for (int k = 0; k < 64; k++)
@@ -112,7 +116,7 @@ TEST(convert_record, material_table_reverses_15_words_of_each_of_64_entries)
 	test_record rec(OPCODE_MATERIAL_TABLE, 11780, std::vector<unsigned char>(11776, 0));
 	for (size_t i = 4; i < 11780; i++)
 		rec.bytes()[i] = (unsigned char)(i * 7 + 3);
-	std::vector<unsigned char> expected = reverse_values(rec.all(), values.str().c_str());
+	std::vector<unsigned char> expected = in_host_order(rec.all(), values.str().c_str());
 	convert_record(rec.r);
 	EXPECT_EQ(rec.all(), expected);
 }
@@ -157,7 +161,7 @@ TEST(convert_record, values_read_in_host_order)
 	EXPECT_EQ(face.at<int32_t>(60), 0);
 }
 
-TEST(convert_record, vertex_list_reverses_whole_words_only)
+TEST(convert_record, vertex_list_converts_whole_words_only)
 {
 	struct list_case {
 		uint16_t length;
@@ -172,7 +176,7 @@ TEST(convert_record, vertex_list_reverses_whole_words_only)
 		for (size_t i = 0; i < body.size(); i++)
 			body[i] = (unsigned char)(i + 1);
 		test_record rec(OPCODE_VERTEX_LIST, c.length, body);
-		std::vector<unsigned char> expected = reverse_values(rec.all(), c.values);
+		std::vector<unsigned char> expected = in_host_order(rec.all(), c.values);
 		convert_record(rec.r);
 		EXPECT_EQ(rec.all(), expected);
 	}
@@ -200,7 +204,7 @@ TEST(convert_record, short_matrix_and_switch_records_stay_in_their_buffer)
 		SCOPED_TRACE(testing::Message() << c.opcode << " of length " << c.length);
 		std::vector<unsigned char> body(c.length > 4 ? c.length - 4 : 0, 0x7f);
 		test_record rec(c.opcode, c.length, body);
-		std::vector<unsigned char> expected = reverse_values(rec.all(), c.values);
+		std::vector<unsigned char> expected = in_host_order(rec.all(), c.values);
 		testing::internal::CaptureStdout();
 		convert_record(rec.r);
 		EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -225,7 +229,7 @@ TEST(convert_record, switch_with_more_than_one_mask_is_reported)
 		std::vector<unsigned char> body(24, 0);
 		std::copy(c.masks.begin(), c.masks.end(), body.begin() + 12);
 		test_record rec(OPCODE_SWITCH, 28, body);
-		std::vector<unsigned char> expected = reverse_values(rec.all(), "4x4@12");
+		std::vector<unsigned char> expected = in_host_order(rec.all(), "4x4@12");
 		testing::internal::CaptureStdout();
 		convert_record(rec.r);
 		EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
@@ -236,14 +240,14 @@ TEST(convert_record, switch_with_more_than_one_mask_is_reported)
 TEST(swap_by_table, widths_other_than_2_4_8_change_nothing)
 {
 	const int32_t table[] = {3, 2, 0, 3, 1, 4, 1, 1, 6, 2};
-	unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-	swap_by_table(bytes, sizeof bytes, table);
-	EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 8),
-	          (std::vector<unsigned char>{1, 2, 3, 4, 5, 6, 8, 7}));
+	std::vector<unsigned char> bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+	std::vector<unsigned char> expected = in_host_order(bytes, "1x2@6");
+	swap_by_table(bytes.data(), bytes.size(), table);
+	EXPECT_EQ(bytes, expected);
 	const int32_t widths[] = {3, 2, 1, 2, -1};	// runs of 3 and 1 passed over
-	swap_by_widths(bytes, sizeof bytes, widths);
-	EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 8),
-	          (std::vector<unsigned char>{1, 2, 3, 5, 4, 6, 7, 8}));
+	expected = in_host_order(bytes, "1x2@3 1x2@6");
+	swap_by_widths(bytes.data(), bytes.size(), widths);
+	EXPECT_EQ(bytes, expected);
 }
 
 } // namespace

@@ -44,15 +44,15 @@ TEST(binary_file, opening_and_closing_keep_one_file_per_side)
 	EXPECT_EQ(f.close(1), -1);
 }
 
-TEST(binary_file, open_out_empties_an_existing_file_and_writes_host_words)
+TEST(binary_file, open_out_empties_an_existing_file_and_writes_bytes_as_given)
 {
 	scratch_dir dir;
 	std::string path = dir.write("list", std::string(100, 'x'));
 	binary_file f;
 	ASSERT_NE(f.open_out(path.c_str()), 0);
 	EXPECT_EQ(read_bytes(path).size(), 0u);
-	int32_t word = 0x11223344;
-	EXPECT_EQ(f.write(&word, 4), 4);
+	const unsigned char word[] = {0x44, 0x33, 0x22, 0x11};
+	EXPECT_EQ(f.write(word, 4), 4);
 	EXPECT_EQ(f.seek_out(0, 2), 4);
 	EXPECT_EQ(f.seek_out(1, 0), 1);
 	EXPECT_EQ(f.close(1), 0);
@@ -79,7 +79,7 @@ TEST(binary_file, eof_read2_and_read4_at_the_end_of_the_file)
 	f.close(0);
 
 	ASSERT_NE(f.open_in(dir.write("three", std::string("\x12\x34\x56")).c_str()), 0);
-	EXPECT_EQ(f.read2(), 0x3412);	// unconverted: first byte lowest
+	EXPECT_EQ(f.read2(), 0x3412);	// little-endian: first byte lowest
 	EXPECT_EQ(f.read2(), 0x0056);	// the missing byte reads as zero
 	EXPECT_EQ(f.eof(), 1);
 	EXPECT_EQ(f.read(nullptr, 0), 0);

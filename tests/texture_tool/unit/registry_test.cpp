@@ -178,6 +178,32 @@ TEST(load_texture_list, insert_continues_the_identifiers)
 	}
 }
 
+// Enough names to grow the look-up table many times over: every one is
+// found again after the growth, a loaded list's repeated names included,
+// and only new names are added, in the order met.
+TEST(register_texture, thousands_of_names_are_each_found_again)
+{
+	const int loaded = 4000;
+	std::vector<texture_row> rows;
+	for (int i = 0; i < loaded; i++)	// every name twice: t0 t0 t1 t1 ...
+		rows.push_back({i, "t" + std::to_string(i / 2)});
+	scratch_dir dir;
+	texture_registry reg;
+	load(reg, dir, list_file(loaded, rows));
+	for (int i = loaded - 1; i >= 0; i--)	// t0 .. t3999, last first
+		offer(reg, "maps/t" + std::to_string(i));
+	for (int i = 0; i < loaded; i++)
+		offer(reg, "t" + std::to_string(i));
+	std::vector<std::pair<std::string, int>> expected;
+	for (const texture_row &row : rows)
+		expected.emplace_back(row.second, row.first);
+	for (int i = loaded - 1; i >= loaded / 2; i--)
+		expected.emplace_back("t" + std::to_string(i), loaded + (loaded - 1 - i));
+	EXPECT_EQ(entries(reg), expected);
+	EXPECT_EQ(reg.next_id, loaded + loaded / 2);
+	clear_registry(reg);
+}
+
 TEST(load_texture_list, missing_list_leaves_the_registry_empty)
 {
 	scratch_dir dir;

@@ -1,5 +1,5 @@
 // A polygon mesh in the shape of a tvk model, and the writer that lays it
-// out as a tvk file. Shared by obj2tvk and the benchmark's mesh generator.
+// out as a tvk file. Used by tvkconv and the benchmark's mesh generator.
 #ifndef TVK_MESH_H
 #define TVK_MESH_H
 
@@ -10,6 +10,17 @@
 
 #include "tvk_read.h"
 
+constexpr uint32_t TVK_MESH_NO_POLYGON = UINT32_MAX;
+
+// One bead of the tree. Links are indices into tvk_mesh::beads, 0 for none
+// (bead 0 is the root and never anybody's child).
+struct tvk_mesh_bead {
+	uint32_t type;
+	uint32_t polygon;   // index of the polygon it carries, or TVK_MESH_NO_POLYGON
+	uint32_t child1;
+	uint32_t child2;
+};
+
 struct tvk_mesh {
 	std::vector<tvk_coord> coords;
 	std::vector<tvk_vertex> vertices;
@@ -17,6 +28,9 @@ struct tvk_mesh {
 	std::vector<int32_t> textures;
 	std::vector<uint32_t> starts = {0};
 	std::vector<uint32_t> indices;
+	// The bead tree in pre-order. Left empty, every polygon gets a bead of
+	// its own, each the second child of the one before.
+	std::vector<tvk_mesh_bead> beads;
 };
 
 // Appends one polygon; its corners are indices into mesh.vertices.
@@ -39,9 +53,9 @@ float tvk_mesh_bounding_radius(const tvk_mesh &mesh);
 float tvk_mesh_view_radius(const tvk_mesh &mesh);
 
 // Writes the mesh as a tvk file: header, coordinate table, vertex table,
-// then one polygon bead per polygon, each followed by its polygon record and
-// linked to the next through its second child, so a reader moves forward
-// only. Returns an empty string on success, else what went wrong.
+// then the beads in pre-order, each polygon bead followed by its polygon
+// record, so a reader moves forward only. Returns an empty string on
+// success, else what went wrong.
 std::string tvk_mesh_write(const tvk_mesh &mesh, float radius, FILE *out);
 
 #endif

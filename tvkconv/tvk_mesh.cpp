@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 void tvk_mesh_add_polygon(tvk_mesh &mesh, int32_t texture, const uint32_t *corners,
                           uint32_t count)
@@ -35,16 +36,61 @@ namespace {
 constexpr uint32_t BEAD_SIZE = 16;
 constexpr uint32_t POLYGON_HEAD_SIZE = 48;
 
+// A chain of the mesh's polygons, for a mesh without a tree of its own.
+std::vector<tvk_mesh_bead> polygon_chain(const tvk_mesh &mesh)
+{
+	size_t n = tvk_mesh_polygon_count(mesh);
+	std::vector<tvk_mesh_bead> beads(n);
+	for (size_t p = 0; p < n; p++)
+		beads[p] = {TVK_BEAD_POLYGON, (uint32_t)p, 0, p + 1 < n ? (uint32_t)(p + 1) : 0};
+	return beads;
+}
+
 struct layout {
-	uint32_t coords, vertices, beads, total;
+	uint32_t coords, vertices, total;
+	std::vector<uint32_t> beads;   // file offset of each bead
 };
+
+uint64_t bead_bytes(const tvk_mesh &mesh, const tvk_mesh_bead &b)
+{
+	if (b.polygon == TVK_MESH_NO_POLYGON)
+		return BEAD_SIZE;
+	return BEAD_SIZE + POLYGON_HEAD_SIZE +
+	       4 * (uint64_t)(mesh.starts[b.polygon + 1] - mesh.starts[b.polygon]);
+}
+
+// Links point forward and each bead has at most one parent, so the loader
+// meets a tree and never a cycle or a shared subtree.
+bool check_tree(const tvk_mesh &mesh, const std::vector<tvk_mesh_bead> &beads,
+                std::string &error)
+{
+	std::vector<char> linked(beads.size());
+	for (size_t i = 0; i < beads.size(); i++) {
+		const tvk_mesh_bead &b = beads[i];
+		if (b.polygon != TVK_MESH_NO_POLYGON &&
+		    (b.type != TVK_BEAD_POLYGON || b.polygon >= tvk_mesh_polygon_count(mesh))) {
+			error = "a bead carries a missing polygon";
+			return false;
+		}
+		for (uint32_t c : {b.child1, b.child2}) {
+			if (c == 0)
+				continue;
+			if (c <= i || c >= beads.size() || linked[c]) {
+				error = "the beads do not form a tree in pre-order";
+				return false;
+			}
+			linked[c] = 1;
+		}
+	}
+	return true;
+}
 
 // Every offset is a 32-bit word, and a vertex reference is its index times
 // 68 in a 32-bit word; anything larger cannot be written.
-bool plan_layout(const tvk_mesh &mesh, layout &l, std::string &error)
+bool plan_layout(const tvk_mesh &mesh, const std::vector<tvk_mesh_bead> &beads, layout &l,
+                 std::string &error)
 {
-	uint64_t polygons = tvk_mesh_polygon_count(mesh);
-	if (polygons == 0) {
+	if (beads.empty()) {
 		error = "the mesh has no polygons";
 		return false;
 	}
@@ -64,32 +110,53 @@ bool plan_layout(const tvk_mesh &mesh, layout &l, std::string &error)
 			return false;
 		}
 	}
+	if (!check_tree(mesh, beads, error))
+		return false;
 	uint64_t at = TVK_HEADER_SIZE;
 	l.coords = (uint32_t)at;
 	at += (uint64_t)mesh.coords.size() * TVK_COORD_RECORD_SIZE;
 	uint64_t vertices = at;
 	at += (uint64_t)mesh.vertices.size() * TVK_VERTEX_RECORD_SIZE;
-	uint64_t beads = at;
-	at += polygons * (BEAD_SIZE + POLYGON_HEAD_SIZE) + (uint64_t)mesh.indices.size() * 4;
+	l.beads.resize(beads.size());
+	for (size_t i = 0; i < beads.size() && at <= UINT32_MAX; i++) {
+		l.beads[i] = (uint32_t)at;
+		at += bead_bytes(mesh, beads[i]);
+	}
 	if (at > UINT32_MAX) {
 		error = "the model does not fit in a file with 32-bit offsets";
 		return false;
 	}
 	l.vertices = (uint32_t)vertices;
-	l.beads = (uint32_t)beads;
 	l.total = (uint32_t)at;
 	return true;
 }
 
+// Words collect in a buffer of their own: one stdio call per word would
+// cost more than the rest of a large conversion.
 struct word_out {
-	FILE *f;
+	FILE *f = nullptr;
+	unsigned char buf[1 << 16];
+	size_t used = 0;
+	bool failed = false;
 };
+
+void flush_words(word_out &w)
+{
+	if (w.used && std::fwrite(w.buf, 1, w.used, w.f) != w.used)
+		w.failed = true;
+	w.used = 0;
+}
 
 void put_u32(word_out &w, uint32_t v)
 {
-	unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8),
-	                      (unsigned char)(v >> 16), (unsigned char)(v >> 24)};
-	std::fwrite(b, 1, 4, w.f);
+	if (w.used + 4 > sizeof w.buf)
+		flush_words(w);
+	unsigned char *b = w.buf + w.used;
+	b[0] = (unsigned char)v;
+	b[1] = (unsigned char)(v >> 8);
+	b[2] = (unsigned char)(v >> 16);
+	b[3] = (unsigned char)(v >> 24);
+	w.used += 4;
 }
 
 void put_f32(word_out &w, float f)
@@ -129,21 +196,21 @@ int32_t texture_count(const tvk_mesh &mesh)
 	return n;
 }
 
-// Fields nothing reads keep plain values: the file's size, the header's
-// size and version 1; the rest are zero.
+// Besides what the loader reads: the file's size, the header's size, the
+// number of textures and the bounding box. Fields with nothing to say are 0.
 void write_header(word_out &w, const tvk_mesh &mesh, const layout &l, float radius)
 {
 	float lo[3], hi[3];
 	bounds(mesh, lo, hi);
 	put_u32(w, l.total);
 	put_u32(w, TVK_HEADER_SIZE);
-	put_u32(w, 1);
+	put_u32(w, 0);
 	put_u32(w, 0);
 	put_u32(w, (uint32_t)mesh.vertices.size());
 	put_u32(w, (uint32_t)mesh.coords.size());
 	put_u32(w, (uint32_t)texture_count(mesh));
 	put_zeros(w, 60 - 28);
-	put_u32(w, l.beads);
+	put_u32(w, l.beads[0]);
 	put_u32(w, l.vertices);
 	put_u32(w, l.coords);
 	put_zeros(w, 80 - 72);
@@ -175,23 +242,25 @@ void write_tables(word_out &w, const tvk_mesh &mesh)
 	}
 }
 
-void write_beads(word_out &w, const tvk_mesh &mesh, uint32_t at)
+void write_beads(word_out &w, const tvk_mesh &mesh, const std::vector<tvk_mesh_bead> &beads,
+                 const layout &l)
 {
-	size_t polygons = tvk_mesh_polygon_count(mesh);
-	for (size_t p = 0; p < polygons; p++) {
-		uint32_t count = mesh.starts[p + 1] - mesh.starts[p];
-		uint32_t next = at + BEAD_SIZE + POLYGON_HEAD_SIZE + 4 * count;
-		put_u32(w, TVK_BEAD_POLYGON);
-		put_u32(w, at + BEAD_SIZE);
-		put_u32(w, 0);
-		put_u32(w, p + 1 < polygons ? next : 0);
+	for (size_t i = 0; i < beads.size(); i++) {
+		const tvk_mesh_bead &b = beads[i];
+		bool has_polygon = b.polygon != TVK_MESH_NO_POLYGON;
+		put_u32(w, b.type);
+		put_u32(w, has_polygon ? l.beads[i] + BEAD_SIZE : 0);
+		put_u32(w, b.child1 ? l.beads[b.child1] : 0);
+		put_u32(w, b.child2 ? l.beads[b.child2] : 0);
+		if (!has_polygon)
+			continue;
+		uint32_t first = mesh.starts[b.polygon], end = mesh.starts[b.polygon + 1];
 		put_zeros(w, 32);
-		put_u32(w, (uint32_t)mesh.textures[p]);
+		put_u32(w, (uint32_t)mesh.textures[b.polygon]);
 		put_zeros(w, 8);
-		put_u32(w, count);
-		for (uint32_t i = mesh.starts[p]; i < mesh.starts[p + 1]; i++)
-			put_u32(w, mesh.indices[i] * TVK_REF_UNIT);
-		at = next;
+		put_u32(w, end - first);
+		for (uint32_t k = first; k < end; k++)
+			put_u32(w, mesh.indices[k] * TVK_REF_UNIT);
 	}
 }
 
@@ -200,15 +269,21 @@ void write_beads(word_out &w, const tvk_mesh &mesh, uint32_t at)
 std::string tvk_mesh_write(const tvk_mesh &mesh, float radius, FILE *out)
 {
 	assert(mesh.starts.size() == mesh.textures.size() + 1);
+	std::vector<tvk_mesh_bead> chain;
+	if (mesh.beads.empty())
+		chain = polygon_chain(mesh);
+	const std::vector<tvk_mesh_bead> &beads = mesh.beads.empty() ? chain : mesh.beads;
 	layout l;
 	std::string error;
-	if (!plan_layout(mesh, l, error))
+	if (!plan_layout(mesh, beads, l, error))
 		return error;
-	word_out w = {out};
-	write_header(w, mesh, l, radius);
-	write_tables(w, mesh);
-	write_beads(w, mesh, l.beads);
-	if (std::fflush(out) != 0 || std::ferror(out))
+	std::unique_ptr<word_out> w(new word_out);
+	w->f = out;
+	write_header(*w, mesh, l, radius);
+	write_tables(*w, mesh);
+	write_beads(*w, mesh, beads, l);
+	flush_words(*w);
+	if (w->failed || std::fflush(out) != 0 || std::ferror(out))
 		return std::string("write failed: ") + std::strerror(errno);
 	return "";
 }

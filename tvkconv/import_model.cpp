@@ -1,0 +1,373 @@
+#include "import_model.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "dedup_table.h"
+#include "texture_paths.h"
+
+namespace {
+
+constexpr uint32_t GROUP_BEAD = 0;
+constexpr uint32_t UNSET = UINT32_MAX;
+
+// Everything a conversion builds besides the mesh itself.
+struct converter {
+	const aiScene *scene;
+	std::string in, out;
+	output_files *files;
+	imported_model *result;
+	dedup_table coord_set, vertex_set;
+	std::vector<int32_t> material_texture;    // per material, UNSET-like -2 until used
+	std::map<std::pair<dev_t, ino_t>, int32_t> file_texture;
+	std::map<int, int32_t> embedded_texture;  // by index in scene->mTextures
+	size_t points_and_lines = 0;
+	std::string error;
+};
+
+uint32_t add_coord(converter &c, const aiVector3D &p)
+{
+	std::vector<tvk_coord> &coords = c.result->mesh.coords;
+	tvk_coord k = {p.x, p.y, p.z};
+	uint32_t w[3];
+	std::memcpy(w, &k, sizeof w);
+	auto same = [&](uint32_t i) { return std::memcmp(&coords[i], &k, sizeof k) == 0; };
+	auto rehash = [&](uint32_t i) {
+		uint32_t v[3];
+		std::memcpy(v, &coords[i], sizeof v);
+		return dedup_hash(v, 3);
+	};
+	uint32_t n = (uint32_t)coords.size();
+	uint32_t i = dedup_find(c.coord_set, dedup_hash(w, 3), n, same, rehash);
+	if (i == n)
+		coords.push_back(k);
+	return i;
+}
+
+// The vertex record's words that tell two vertices apart.
+void vertex_words(const tvk_vertex &v, uint32_t w[6])
+{
+	w[0] = v.coord;
+	std::memcpy(w + 1, v.normal, 12);
+	std::memcpy(w + 4, v.texcoord, 8);
+}
+
+uint32_t add_vertex(converter &c, const tvk_vertex &v)
+{
+	std::vector<tvk_vertex> &vertices = c.result->mesh.vertices;
+	uint32_t w[6];
+	vertex_words(v, w);
+	auto same = [&](uint32_t i) {
+		uint32_t o[6];
+		vertex_words(vertices[i], o);
+		return std::memcmp(o, w, sizeof w) == 0;
+	};
+	auto rehash = [&](uint32_t i) {
+		uint32_t o[6];
+		vertex_words(vertices[i], o);
+		return dedup_hash(o, 6);
+	};
+	uint32_t n = (uint32_t)vertices.size();
+	uint32_t i = dedup_find(c.vertex_set, dedup_hash(w, 6), n, same, rehash);
+	if (i == n)
+		vertices.push_back(v);
+	return i;
+}
+
+// Embedded images go beside the output, named after it: OUT-STEM-N.EXT.
+std::string embedded_name(const converter &c, int index, const aiTexture *t)
+{
+	std::string stem = c.out;
+	size_t dot = stem.rfind('.');
+	if (dot != std::string::npos && dot > stem.rfind('/') + 1)
+		stem.resize(dot);
+	std::string ext;
+	for (const char *h = t->achFormatHint; *h && ext.size() < 8; h++)
+		if (std::isalnum((unsigned char)*h))
+			ext += (char)std::tolower((unsigned char)*h);
+	if (t->mHeight != 0 || ext.empty())
+		ext = "tga";   // raw texels are written as an uncompressed TGA image
+	return stem + "-" + std::to_string(index) + "." + ext;
+}
+
+// An uncompressed 32-bit TGA holds assimp's BGRA texels as they are.
+bool write_tga(FILE *f, const aiTexture *t)
+{
+	unsigned char head[18] = {0};
+	head[2] = 2;
+	head[12] = (unsigned char)t->mWidth;
+	head[13] = (unsigned char)(t->mWidth >> 8);
+	head[14] = (unsigned char)t->mHeight;
+	head[15] = (unsigned char)(t->mHeight >> 8);
+	head[16] = 32;
+	head[17] = 0x28;   // top row first, 8 alpha bits
+	size_t n = (size_t)t->mWidth * t->mHeight;
+	return std::fwrite(head, 1, sizeof head, f) == sizeof head &&
+	       std::fwrite(t->pcData, sizeof(aiTexel), n, f) == n;
+}
+
+int32_t new_texture(converter &c, const std::string &path)
+{
+	c.result->textures.push_back(path);
+	return (int32_t)c.result->textures.size() - 1;
+}
+
+// Texture number of an embedded image, written out on first use.
+int32_t embedded_texture(converter &c, int index, const aiTexture *t)
+{
+	auto known = c.embedded_texture.find(index);
+	if (known != c.embedded_texture.end())
+		return known->second;
+	if (t->mHeight != 0 && (t->mWidth > 0xffff || t->mHeight > 0xffff)) {
+		c.error = "an embedded texture is too large";
+		return TVK_NO_TEXTURE;
+	}
+	std::string path = embedded_name(c, index, t);
+	if (output_made(*c.files, path)) {
+		c.error = path + ": named twice";
+		return TVK_NO_TEXTURE;
+	}
+	std::string e;
+	FILE *f = output_create(*c.files, path, e);
+	if (f == nullptr) {
+		c.error = path + ": " + e;
+		return TVK_NO_TEXTURE;
+	}
+	bool ok = t->mHeight == 0 ? std::fwrite(t->pcData, 1, t->mWidth, f) == t->mWidth
+	                          : write_tga(f, t);
+	if (!ok) {
+		c.error = path + ": " + std::strerror(errno);
+		return TVK_NO_TEXTURE;
+	}
+	return c.embedded_texture[index] = new_texture(c, path);
+}
+
+// Texture number of an image file; one number per file, however named.
+int32_t file_texture(converter &c, const std::string &name)
+{
+	std::string path = find_texture(folder_of(c.in), name);
+	struct stat st;
+	if (path.empty() || stat(path.c_str(), &st) != 0) {
+		c.result->notes.push_back("texture " + name + " not found; its polygons are untextured");
+		return TVK_NO_TEXTURE;
+	}
+	auto key = std::make_pair(st.st_dev, st.st_ino);
+	auto known = c.file_texture.find(key);
+	if (known != c.file_texture.end())
+		return known->second;
+	return c.file_texture[key] = new_texture(c, path);
+}
+
+int32_t material_texture(converter &c, unsigned material)
+{
+	if (material >= c.scene->mNumMaterials)
+		return TVK_NO_TEXTURE;
+	int32_t &known = c.material_texture[material];
+	if (known != -2)
+		return known;
+	known = TVK_NO_TEXTURE;
+	const aiMaterial *m = c.scene->mMaterials[material];
+	aiString name;
+	if (m->GetTexture(aiTextureType_DIFFUSE, 0, &name) != AI_SUCCESS &&
+	    m->GetTexture(aiTextureType_BASE_COLOR, 0, &name) != AI_SUCCESS)
+		return known;
+	std::pair<const aiTexture *, int> embedded = c.scene->GetEmbeddedTextureAndIndex(name.C_Str());
+	if (embedded.first)
+		return known = embedded_texture(c, embedded.second, embedded.first);
+	return known = file_texture(c, name.C_Str());
+}
+
+void unit(float v[3])
+{
+	double l = std::sqrt((double)v[0] * v[0] + (double)v[1] * v[1] + (double)v[2] * v[2]);
+	if (l > 0 && std::isfinite(l))
+		for (int k = 0; k < 3; k++)
+			v[k] = (float)(v[k] / l);
+}
+
+// The mesh's vertex as a tvk vertex, placed by the node's transform.
+tvk_vertex place_vertex(converter &c, const aiMesh *mesh, unsigned i, const aiMatrix4x4 &m,
+                        const aiMatrix3x3 &normal_m)
+{
+	tvk_vertex v = {};
+	v.coord = add_coord(c, m * mesh->mVertices[i]);
+	if (mesh->mNormals) {
+		aiVector3D n = normal_m * mesh->mNormals[i];
+		float f[3] = {n.x, n.y, n.z};
+		unit(f);
+		std::memcpy(v.normal, f, sizeof f);
+	}
+	if (mesh->mTextureCoords[0]) {
+		// Images are drawn top row first, at t = 0; assimp's v runs upwards.
+		v.texcoord[0] = mesh->mTextureCoords[0][i].x;
+		v.texcoord[1] = 1 - mesh->mTextureCoords[0][i].y;
+	}
+	return v;
+}
+
+// Appends the mesh's faces as polygon beads chained through their second
+// links, starting from *link; leaves *link at the last one's second link.
+void add_mesh(converter &c, const aiMesh *mesh, const aiMatrix4x4 &m, uint32_t *&link)
+{
+	tvk_mesh &out = c.result->mesh;
+	aiMatrix3x3 normal_m(m);
+	if (normal_m.Determinant() != 0)
+		normal_m.Inverse().Transpose();
+	int32_t texture = material_texture(c, mesh->mMaterialIndex);
+	std::vector<uint32_t> placed(mesh->mNumVertices, UNSET);
+	std::vector<uint32_t> corners;
+	for (unsigned f = 0; f < mesh->mNumFaces && c.error.empty(); f++) {
+		const aiFace &face = mesh->mFaces[f];
+		if (face.mNumIndices < 3) {
+			c.points_and_lines++;
+			continue;
+		}
+		corners.clear();
+		for (unsigned k = 0; k < face.mNumIndices; k++) {
+			unsigned i = face.mIndices[k];
+			if (i >= mesh->mNumVertices) {
+				c.error = "a face refers to a missing vertex";
+				return;
+			}
+			if (placed[i] == UNSET)
+				placed[i] = add_vertex(c, place_vertex(c, mesh, i, m, normal_m));
+			corners.push_back(placed[i]);
+		}
+		uint32_t bead = (uint32_t)out.beads.size();
+		*link = bead;
+		out.beads.push_back({TVK_BEAD_POLYGON, (uint32_t)tvk_mesh_polygon_count(out), 0, 0});
+		link = &out.beads.back().child2;
+		tvk_mesh_add_polygon(out, texture, corners.data(), (uint32_t)corners.size());
+	}
+}
+
+// Beads refer to each other by index, and the vector they live in grows:
+// a link is kept as a bead index and which of its two children it is.
+struct link_to {
+	uint32_t bead;
+	int child;   // 1 or 2; 0 for the root, which nothing links to
+};
+
+uint32_t *link_slot(tvk_mesh &mesh, link_to l)
+{
+	static uint32_t none;
+	if (l.child == 0)
+		return &none;
+	tvk_mesh_bead &b = mesh.beads[l.bead];
+	return l.child == 1 ? &b.child1 : &b.child2;
+}
+
+// A group bead for the node, linked in at l, and its meshes' polygons below
+// it. Returns where the node's first child goes.
+link_to add_node(converter &c, const aiNode *node, const aiMatrix4x4 &m, link_to l)
+{
+	tvk_mesh &out = c.result->mesh;
+	uint32_t group = (uint32_t)out.beads.size();
+	*link_slot(out, l) = group;
+	out.beads.push_back({GROUP_BEAD, TVK_MESH_NO_POLYGON, 0, 0});
+	link_to tail = {group, 1};
+	for (unsigned k = 0; k < node->mNumMeshes && c.error.empty(); k++) {
+		unsigned index = node->mMeshes[k];
+		if (index >= c.scene->mNumMeshes) {
+			c.error = "a node refers to a missing mesh";
+			break;
+		}
+		uint32_t before = (uint32_t)out.beads.size();
+		uint32_t *slot = link_slot(out, tail);
+		add_mesh(c, c.scene->mMeshes[index], m, slot);
+		if (out.beads.size() > before)
+			tail = {(uint32_t)out.beads.size() - 1, 2};
+	}
+	return tail;
+}
+
+// The node tree in pre-order, without recursion: a node's group bead, its
+// polygons, then its children, each child's group the second child of the
+// group before it.
+void add_nodes(converter &c)
+{
+	struct frame {
+		const aiNode *node;
+		unsigned next;      // the child to visit next
+		aiMatrix4x4 m;      // the node's global transform
+		link_to link;       // where the next child's group goes
+	};
+	const aiNode *root = c.scene->mRootNode;
+	std::vector<frame> stack;
+	stack.push_back({root, 0, root->mTransformation, add_node(c, root, root->mTransformation, {0, 0})});
+	while (!stack.empty() && c.error.empty()) {
+		frame &f = stack.back();
+		if (f.next >= f.node->mNumChildren || f.node->mChildren == nullptr) {
+			stack.pop_back();
+			continue;
+		}
+		const aiNode *child = f.node->mChildren[f.next++];
+		if (child == nullptr)
+			continue;
+		aiMatrix4x4 m = f.m * child->mTransformation;
+		uint32_t group = (uint32_t)c.result->mesh.beads.size();
+		link_to below = add_node(c, child, m, f.link);
+		f.link = {group, 2};
+		stack.push_back({child, 0, m, below});
+	}
+}
+
+// Assimp's own message for a file it cannot open names no reason, and it
+// would wait forever on a named pipe.
+std::string check_readable(const std::string &path)
+{
+	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+	int e = fd < 0 ? errno : 0;
+	struct stat st;
+	if (fd >= 0 && fstat(fd, &st) == 0 && !S_ISREG(st.st_mode))
+		e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+	if (fd >= 0)
+		close(fd);
+	if (e == EINVAL)
+		return "cannot open the file: not a regular file";
+	return e ? std::string("cannot open the file: ") + std::strerror(e) : "";
+}
+
+} // namespace
+
+std::string import_model(const std::string &in, const std::string &out, output_files &files,
+                         imported_model &result)
+{
+	std::string e = check_readable(in);
+	if (!e.empty())
+		return e;
+	Assimp::Importer importer;
+	// Normals only for meshes that have none; nothing is triangulated.
+	const aiScene *scene = importer.ReadFile(in, aiProcess_GenSmoothNormals);
+	if (scene == nullptr)
+		return importer.GetErrorString();
+	if (scene->mRootNode == nullptr)
+		return "the model has no nodes";
+	converter c;
+	c.scene = scene;
+	c.in = in;
+	c.out = out;
+	c.files = &files;
+	c.result = &result;
+	c.material_texture.assign(scene->mNumMaterials, -2);
+	add_nodes(c);
+	if (!c.error.empty())
+		return c.error;
+	if (c.points_and_lines)
+		result.notes.push_back(std::to_string(c.points_and_lines) + " points and lines left out");
+	if (tvk_mesh_polygon_count(result.mesh) == 0)
+		return "the model has no polygons";
+	return "";
+}

@@ -1,0 +1,25 @@
+// Into tvk: reads any model assimp imports and lays it out as a tvk mesh.
+#ifndef IMPORT_MODEL_H
+#define IMPORT_MODEL_H
+
+#include <string>
+#include <vector>
+
+#include "output_files.h"
+#include "tvk_mesh.h"
+
+struct imported_model {
+	tvk_mesh mesh;
+	// The image file of each texture number, in order, as a path that works
+	// from the current folder.
+	std::vector<std::string> textures;
+	// What was left out or could not be found, one line each.
+	std::vector<std::string> notes;
+};
+
+// Reads in. Textures embedded in the model are written as image files
+// beside out through files. Returns "" on success, else the reason.
+std::string import_model(const std::string &in, const std::string &out, output_files &files,
+                         imported_model &result);
+
+#endif

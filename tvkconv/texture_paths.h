@@ -1,0 +1,22 @@
+// Finds the image file that a model names for a texture. Models carry the
+// paths of the machine they were made on: backslash separators, absolute
+// paths of another disk, folder names in another case.
+#ifndef TEXTURE_PATHS_H
+#define TEXTURE_PATHS_H
+
+#include <string>
+
+// model_dir is the model file's folder as given ("" for the current one).
+// Tries, with separators made '/': the path as given (relative ones from
+// model_dir), the base name in model_dir, then the same two matching each
+// name regardless of case. Returns a path that works from the current
+// folder, or "" when no regular file is found.
+std::string find_texture(const std::string &model_dir, const std::string &name);
+
+// The folder part of a path, "" for a bare name.
+std::string folder_of(const std::string &path);
+
+// dir joined with a relative name; the name alone when dir is "".
+std::string join_path(const std::string &dir, const std::string &name);
+
+#endif
