@@ -9,7 +9,7 @@ packages=(
 	libsdl1.2-dev libsdl-image1.2-dev libgl-dev libgl1-mesa-dri
 	xvfb xauth x11-utils xdotool apitrace imagemagick
 	openscenegraph libassimp-dev libmimalloc-dev
-	mandoc man-db debhelper dpkg-dev lintian dpkg-repack
+	libx11-dev mandoc man-db debhelper dpkg-dev lintian dpkg-repack
 )
 
 install_missing() {
