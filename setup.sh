@@ -10,6 +10,7 @@ packages=(
 	xvfb xauth x11-utils xdotool apitrace imagemagick
 	openscenegraph libassimp-dev libmimalloc-dev assimp-testmodels
 	g++-s390x-linux-gnu qemu-user-static
+	libx11-dev mandoc man-db debhelper dpkg-dev lintian dpkg-repack
 )
 
 install_missing() {
