@@ -56,7 +56,7 @@ if [ -n "$layer" ]; then
 	# pipefail would then count ldd's broken pipe as a failure.
 	libraries=$(LD_LIBRARY_PATH=$library_path ldd "$gyrel")
 	grep -qF "$layer/libSDL-1.2.so.0" <<<"$libraries" ||
-		fail "gyrel does not load the layer from $layer"
+		fail "gyrel does not load the layer from $layer: $libraries"
 fi
 
 # Polls a command until it succeeds, for at most $1 seconds.
