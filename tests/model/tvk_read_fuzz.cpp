@@ -26,12 +26,13 @@ namespace {
 #ifdef COUNT_ALLOCATIONS
 // The loader's memory is bounded by the file's size whatever the file
 // holds. Its allocations are counted while it runs, and their peak is held
-// against 16 times the input's size plus 512 KiB (its read windows take 256
-// KiB): several times what any file needs (its beads, the largest part, take
-// twice the bytes they are read from), and far below what a record named by
-// hundreds of beads would take if each bead copied it. The memory limits
-// catch that only for inputs of hundreds of kilobytes; this catches it from
-// about ten kilobytes on.
+// against 16 times the input's size, plus what it takes for any file (its
+// read windows, measured once on a bare header) and 64 KiB. That is several
+// times what any file needs (its beads, the largest part, take twice the
+// bytes they are read from), and far below what a record named by a few
+// hundred beads would take if each bead copied it. The memory limits catch
+// that only for inputs of hundreds of kilobytes; this catches it from a few
+// kilobytes on.
 struct allocation_count {
 	bool on;
 	size_t live, peak;
@@ -63,19 +64,34 @@ void start_count()
 	counted = {true, 0, 0};
 }
 
-void check_count(size_t input_size)
+void check_count(size_t input_size, size_t fixed)
 {
 	counted.on = false;
-	const uint64_t bound = 16 * (uint64_t)input_size + (512u << 10);
+	const uint64_t bound = 16 * (uint64_t)input_size + fixed + (64u << 10);
 	if (counted.peak > bound) {
 		std::fprintf(stderr, "the loader took %zu bytes for a file of %zu bytes\n",
 		             counted.peak, input_size);
 		std::abort();
 	}
 }
+
+// What the loader takes for any file: a bare header, refused.
+size_t fixed_cost(const std::string &path, int fd)
+{
+	const unsigned char header[TVK_HEADER_SIZE] = {};
+	if (ftruncate(fd, 0) != 0 || pwrite(fd, header, sizeof header, 0) != (ssize_t)sizeof header)
+		std::abort();
+	start_count();
+	tvk_model *m = tvk_read(path.c_str());
+	counted.on = false;
+	if (m)
+		std::abort();
+	return counted.peak;
+}
 #else
 void start_count() {}
-void check_count(size_t) {}
+void check_count(size_t, size_t) {}
+size_t fixed_cost(const std::string &, int) { return 0; }
 #endif
 
 // The loader takes a path, so the input goes into one in-memory file that
@@ -114,11 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	const std::string &path = input_path();
 	int fd = std::atoi(path.c_str() + 14);
+	static const size_t fixed = fixed_cost(path, fd);
 	if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != (ssize_t)size)
 		std::abort();
 	start_count();
 	tvk_model *m = tvk_read(path.c_str());
-	check_count(size);
+	check_count(size, fixed);
 	if (m) {
 		check(m);
 		tvk_free(m);

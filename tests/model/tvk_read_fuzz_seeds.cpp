@@ -40,9 +40,9 @@ int main(int argc, char **argv)
 	tvk_set_model_header(chain, 0, 0, tvk_add_chain(chain, 20, 1, 4), 0, 0, 1);
 
 	// One polygon record named by every bead of a chain: within the loader's
-	// budget with 4 beads and 4 corners, past it with 64 and 64. Mutations of
-	// the counts and the chain's length reach the sharing that once took
-	// gigabytes.
+	// budget with 4 beads and 4 corners, past it with 120 beads and 480
+	// corners in under 4 KiB, the fuzz runs' longest input, where copying the
+	// record per bead would take 56 times the file's size.
 	auto shared = [](uint32_t beads, uint32_t corners) {
 		tvk_writer w;
 		uint32_t c = tvk_add_coords(w, {{0, 0, 0}});
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
 	          tvk_write_file(odd, dir + "/seed_odd_layout.tvk") &&
 	          tvk_write_file(chain, dir + "/seed_chain.tvk") &&
 	          tvk_write_file(shared(4, 4), dir + "/seed_shared_within.tvk") &&
-	          tvk_write_file(shared(64, 64), dir + "/seed_shared_past.tvk");
+	          tvk_write_file(shared(120, 480), dir + "/seed_shared_past.tvk");
 	if (!ok) {
 		std::perror(dir.c_str());
 		return 1;
