@@ -8,7 +8,9 @@ packages=(
 	cmake g++ clang libclang-rt-14-dev pkg-config libgtest-dev
 	libsdl1.2-dev libsdl-image1.2-dev libsdl1.2-compat libgl-dev libgl1-mesa-dri
 	xvfb xauth x11-utils xdotool apitrace imagemagick
-	openscenegraph libassimp-dev libmimalloc-dev
+	openscenegraph libassimp-dev libmimalloc-dev assimp-testmodels
+	g++-s390x-linux-gnu qemu-user-static
+	libx11-dev mandoc man-db debhelper dpkg-dev lintian dpkg-repack
 )
 
 install_missing() {

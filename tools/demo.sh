@@ -26,16 +26,18 @@ done
 echo "== raw bytes"
 od -A d -t x1z "$texlist" | head -8
 
-# --- gyrel ---
-# On a desktop the textured sample spins in its own window until Esc. With
-# no display it spins for a few seconds on a virtual screen instead, and the
+# --- gyrel and tvkconv ---
+# On a desktop each model spins in its own window until Esc. With no
+# display it spins for a few seconds on a virtual screen instead, and the
 # picture is saved as a PNG file.
-echo "== gyrel samples/cube.tvk samples/cube.png (T texturing, L lighting, W wireframe, Esc quits)"
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-	"$build/viewer/gyrel" samples/cube.tvk samples/cube.png
-else
+show() {	# SCREENSHOT MODEL TEXTURE...
+	local shot=$1
+	shift
+	if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+		"$build/viewer/gyrel" "$@"
+		return
+	fi
 	(
-		shot=$build/gyrel-cube.png
 		work=$(mktemp -d)
 		pids=()
 		trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
@@ -43,7 +45,7 @@ else
 		pids+=($!)
 		for _ in $(seq 100); do read -r number <"$work/display" 2>/dev/null && break; sleep 0.1; done
 		export DISPLAY=:$number LIBGL_ALWAYS_SOFTWARE=1
-		"$build/viewer/gyrel" samples/cube.tvk samples/cube.png &
+		"$build/viewer/gyrel" "$@" &
 		gyrel=$!
 		pids=("$gyrel" "${pids[@]}")
 		window=$(timeout 30 xdotool search --sync --onlyvisible --class gyrel | head -n 1)
@@ -53,4 +55,17 @@ else
 		wait "$gyrel"
 		echo "no display here: ran on a virtual screen, screenshot in $shot"
 	)
-fi
+}
+
+echo "== gyrel samples/cube.tvk samples/cube.png (T texturing, L lighting, W wireframe, Esc quits)"
+show "$build/gyrel-cube.png" samples/cube.tvk samples/cube.png
+
+# A real model that no one here made, from Debian's assimp-testmodels,
+# converted now and shown with the textures tvkconv names.
+models=/usr/share/assimp/models
+echo "== tvkconv $models/Collada/duck.dae $build/duck.tvk"
+printed=$("$build/tvkconv/tvkconv" "$models/Collada/duck.dae" "$build/duck.tvk")
+mapfile -t textures <<<"$printed"
+echo "$printed"
+echo "== gyrel $build/duck.tvk ${textures[*]}"
+show "$build/gyrel-duck.png" "$build/duck.tvk" "${textures[@]}"

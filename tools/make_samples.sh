@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Regenerates the bundled samples: the texture image, the UV sphere's OBJ
-# and both tvk models. Needs ImageMagick's convert and a built obj2tvk.
+# and both tvk models. Needs ImageMagick's convert and a built tvkconv.
 # usage: tools/make_samples.sh [build-folder]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 cd "$(dirname "$0")/../samples"
-obj2tvk=$build/tools/obj2tvk/obj2tvk
+tvkconv=$build/tvkconv/tvkconv
 
 # Four flat, clearly distinct quadrants (red, green / blue, yellow) so a
 # screenshot shows at once whether the texture is on the model. 64 by 64:
@@ -54,5 +54,6 @@ awk -v L=24 -v S=12 'BEGIN {
 function ring(i, j) { return 2 + (i - 1) * L + j % L }
 function vt(i, j) { return 1 + i * (L + 1) + j }' >sphere.obj
 
-"$obj2tvk" cube.obj cube.tvk
-"$obj2tvk" sphere.obj sphere.tvk
+# tvkconv prints the texture each model uses: cube.png for both.
+"$tvkconv" cube.obj cube.tvk >/dev/null
+"$tvkconv" sphere.obj sphere.tvk >/dev/null

@@ -33,14 +33,9 @@ conversion_result convert_into_tvk(const conversion &c)
 {
 	conversion_result r;
 	output_files files;
-	std::string e;
-	FILE *out = output_create(files, c.out, e);
-	if (out == nullptr) {
-		r.error = c.out + ": " + e;
-		return r;
-	}
+	files.main = c.out;
 	imported_model model;
-	e = import_model(c.in, c.out, files, model);
+	std::string e = import_model(c.in, c.out, files, model);
 	r.notes = model.notes;
 	if (!e.empty()) {
 		// Paths of companion files come with their own name.
@@ -50,6 +45,11 @@ conversion_result convert_into_tvk(const conversion &c)
 		return r;
 	}
 	float radius = c.radius > 0 ? c.radius : tvk_mesh_view_radius(model.mesh);
+	FILE *out = output_create(files, c.out, e);
+	if (out == nullptr) {
+		r.error = c.out + ": " + e;
+		return r;
+	}
 	e = tvk_mesh_write(model.mesh, radius, out);
 	if (!e.empty()) {
 		r.error = c.out + ": " + e;
@@ -78,6 +78,7 @@ conversion_result convert_out_of_tvk(const conversion &c)
 		return r;
 	}
 	output_files files;
+	files.main = c.out;
 	std::string e = export_model(*model, c.textures, format, c.out, files, r.notes);
 	tvk_free(model);
 	r.error = e.empty() ? output_commit(files) : e;

@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint32_t GROUP_BEAD = 0;
 constexpr uint32_t UNSET = UINT32_MAX;
+constexpr int32_t NOT_LOOKED_UP = -2;   // a material's texture before first use
 
 // Everything a conversion builds besides the mesh itself.
 struct converter {
@@ -29,8 +30,10 @@ struct converter {
 	std::string in, out;
 	output_files *files;
 	imported_model *result;
-	dedup_table coord_set, vertex_set;
-	std::vector<int32_t> material_texture;    // per material, UNSET-like -2 until used
+	dedup_table coord_set;
+	std::vector<uint32_t> coord_vertices;    // per coordinate: its newest vertex
+	std::vector<uint32_t> next_vertex;       // per vertex: the one before at its position
+	std::vector<int32_t> material_texture;    // per material: its texture number
 	std::map<std::pair<dev_t, ino_t>, int32_t> file_texture;
 	std::map<int, int32_t> embedded_texture;  // by index in scene->mTextures
 	size_t points_and_lines = 0;
@@ -51,39 +54,34 @@ uint32_t add_coord(converter &c, const aiVector3D &p)
 	};
 	uint32_t n = (uint32_t)coords.size();
 	uint32_t i = dedup_find(c.coord_set, dedup_hash(w, 3), n, same, rehash);
-	if (i == n)
+	if (i == n) {
 		coords.push_back(k);
+		c.coord_vertices.push_back(UNSET);
+	}
 	return i;
 }
 
-// The vertex record's words that tell two vertices apart.
-void vertex_words(const tvk_vertex &v, uint32_t w[6])
+bool same_vertex(const tvk_vertex &a, const tvk_vertex &b)
 {
-	w[0] = v.coord;
-	std::memcpy(w + 1, v.normal, 12);
-	std::memcpy(w + 4, v.texcoord, 8);
+	return std::memcmp(a.normal, b.normal, sizeof a.normal) == 0 &&
+	       std::memcmp(a.texcoord, b.texcoord, sizeof a.texcoord) == 0;
 }
 
+// A position's vertices are chained from it, newest first: looking one up
+// touches only the vertices of that position, and a vertex at a new
+// position costs no look-up at all, where a second hash table would cost a
+// cache miss per vertex.
 uint32_t add_vertex(converter &c, const tvk_vertex &v)
 {
 	std::vector<tvk_vertex> &vertices = c.result->mesh.vertices;
-	uint32_t w[6];
-	vertex_words(v, w);
-	auto same = [&](uint32_t i) {
-		uint32_t o[6];
-		vertex_words(vertices[i], o);
-		return std::memcmp(o, w, sizeof w) == 0;
-	};
-	auto rehash = [&](uint32_t i) {
-		uint32_t o[6];
-		vertex_words(vertices[i], o);
-		return dedup_hash(o, 6);
-	};
+	for (uint32_t i = c.coord_vertices[v.coord]; i != UNSET; i = c.next_vertex[i])
+		if (same_vertex(vertices[i], v))
+			return i;
 	uint32_t n = (uint32_t)vertices.size();
-	uint32_t i = dedup_find(c.vertex_set, dedup_hash(w, 6), n, same, rehash);
-	if (i == n)
-		vertices.push_back(v);
-	return i;
+	vertices.push_back(v);
+	c.next_vertex.push_back(c.coord_vertices[v.coord]);
+	c.coord_vertices[v.coord] = n;
+	return n;
 }
 
 // Embedded images go beside the output, named after it: OUT-STEM-N.EXT.
@@ -175,7 +173,7 @@ int32_t material_texture(converter &c, unsigned material)
 	if (material >= c.scene->mNumMaterials)
 		return TVK_NO_TEXTURE;
 	int32_t &known = c.material_texture[material];
-	if (known != -2)
+	if (known != NOT_LOOKED_UP)
 		return known;
 	known = TVK_NO_TEXTURE;
 	const aiMaterial *m = c.scene->mMaterials[material];
@@ -361,7 +359,7 @@ std::string import_model(const std::string &in, const std::string &out, output_f
 	c.out = out;
 	c.files = &files;
 	c.result = &result;
-	c.material_texture.assign(scene->mNumMaterials, -2);
+	c.material_texture.assign(scene->mNumMaterials, NOT_LOOKED_UP);
 	add_nodes(c);
 	if (!c.error.empty())
 		return c.error;

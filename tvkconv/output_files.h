@@ -1,7 +1,8 @@
 // Files that a run puts in place together, and only when all are complete.
 // Each is written to a new temporary file beside its final name and renamed
 // over it at the end; a run that fails removes them, so it leaves nothing
-// behind, not even a half-written file under a name of its own.
+// behind, not even a half-written file under a name of its own. A run
+// ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGXFSZ removes them too.
 #ifndef OUTPUT_FILES_H
 #define OUTPUT_FILES_H
 
@@ -17,20 +18,21 @@ struct output_file {
 
 struct output_files {
 	std::vector<output_file> files;
+	std::string main;       // the run's output, put in place last
 	output_files() = default;
 	output_files(const output_files &) = delete;
 	output_files &operator=(const output_files &) = delete;
 	~output_files();        // removes whatever was not committed
 };
 
-// A new temporary file beside path, open for writing. The first file made
-// is the run's main output. Returns nullptr and sets error on failure.
+// A new temporary file beside path, open for writing. Returns nullptr and
+// sets error on failure.
 FILE *output_create(output_files &o, const std::string &path, std::string &error);
 
 // Whether a file for this final name was made in this run.
 bool output_made(const output_files &o, const std::string &path);
 
-// Closes every file and renames each into place, the main output last, so
+// Closes every file and renames each into place, the main one last, so
 // that it never appears without the files it names. On failure returns
 // "PATH: reason" and removes what has not been renamed; else "".
 std::string output_commit(output_files &o);

@@ -37,14 +37,14 @@ int main(int argc, char **argv)
 	direction d = conversion_direction(c);
 	if (d == direction::none)
 		return usage();
-	std::vector<std::string> printed;
 	conversion_result r = d == direction::into_tvk ? convert_into_tvk(c) : convert_out_of_tvk(c);
-	for (const std::string &note : r.notes)
-		std::fprintf(stderr, "tvkconv: %s: %s\n", c.in.c_str(), note.c_str());
+	// A failure is its one line; notes are for a model that was written.
 	if (!r.error.empty()) {
 		std::fprintf(stderr, "tvkconv: %s\n", r.error.c_str());
 		return 1;
 	}
+	for (const std::string &note : r.notes)
+		std::fprintf(stderr, "tvkconv: %s: %s\n", c.in.c_str(), note.c_str());
 	for (const std::string &t : r.textures)
 		std::printf("%s\n", t.c_str());
 	if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

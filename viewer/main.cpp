@@ -39,7 +39,7 @@ void enable_fixed_state()
 
 int main(int argc, char **argv)
 {
-	tune_allocator();
+	tune_allocator_for_load();
 	if (argc <= 1) {
 		// argv[0] is null when the program is started with no arguments at all.
 		std::fprintf(stderr, "usage: %s filename.tvk [texturefiles...]\n",
@@ -47,6 +47,7 @@ int main(int argc, char **argv)
 		return 1;
 	}
 	tvk_model *model = tvk_read(argv[1]);
+	tune_allocator_for_drawing();
 	if (!model) {
 		std::fprintf(stderr, "Could not read TVK file.\n");
 		return 1;

@@ -66,3 +66,35 @@ awk -v gw="$(median "$data/gyrel.txt" 1)" -v gc="$(median "$data/gyrel.txt" 2)" 
 	printf "%-34s %9.2f             (goal <= 0.90)\n", "ratio gyrel peak/tvk file size", gr * 1024 / tsize
 	printf "%-34s %9.2f %9.2f\n", "ratio gyrel/cat", gw / cw, gc / cc
 }'
+
+# --- tvkconv: the same mesh from PLY into tvk against assimp's import ---
+# The tvkconv process (start, import, conversion, writing the file and
+# putting it in place) against the process that only imports the PLY file
+# with assimp; goal: at most 3 times as long. The result must load in gyrel.
+conversion() {
+	local tvkconv=$build/tvkconv/tvkconv out=$data/converted.tvk
+	: >"$data/conv.txt"
+	: >"$data/conv_assimp.txt"
+	for ((r = 1; r <= rounds; r++)); do
+		"$bin/model_load_bench" run "$tvkconv" "$ply" "$out" >>"$data/conv.txt"
+		"$bin/model_load_bench" run "$bin/model_load_bench" assimp "$ply" >>"$data/conv_assimp.txt"
+	done
+	if awk '$4 != 0 { bad = 1 } END { exit !bad }' "$data/conv.txt"; then
+		echo "tvkconv failed on $ply" >&2
+		return 1
+	fi
+	local msg
+	msg=$(headless "$gyrel" "$out" 2>&1 || true)
+	[[ $msg == "SDL_Init error: "* ]] || { echo "gyrel did not load the converted mesh: $msg" >&2; return 1; }
+	awk -v cw="$(median "$data/conv.txt" 1)" -v cc="$(median "$data/conv.txt" 2)" \
+		-v aw="$(median "$data/conv_assimp.txt" 1)" -v ac="$(median "$data/conv_assimp.txt" 2)" \
+		-v cr="$(median "$data/conv.txt" 3)" -v size="$(stat -c %s "$out")" 'BEGIN {
+		printf "\ntvkconv mesh.ply -> tvk (%.1f MiB), loads in gyrel\n", size / 1024 / 1024
+		printf "%-34s %9s %9s %10s\n", "", "wall s", "cpu s", "peak MiB"
+		printf "%-34s %9.3f %9.3f %10.1f\n", "tvkconv process", cw, cc, cr / 1024
+		printf "%-34s %9.3f %9.3f\n", "assimp PLY import process", aw, ac
+		printf "%-34s %9.2f %9.2f   (goal <= 3.00)\n", "ratio tvkconv/assimp", cw / aw, cc / ac
+	}'
+	rm -f "$out"
+}
+conversion

@@ -1,9 +1,11 @@
 // Writes the Sarnic benchmark data: a model list of 10 models, each a master
 // file with 3 levels of detail pointing at level files of about 10 MB made
 // mostly of vertex records (all four kinds), faces and vertex lists, with a
-// few texture palette records each.
+// few texture palette records each. With -t, one level file that names n
+// distinct textures instead, for the registry's growth.
 //
 // Usage: make_flt_bench <output folder> [megabytes per level file]
+//        make_flt_bench -t <n> <output file>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,16 +49,42 @@ flt_writer master_file(int model)
 	return flt_master_file(references, 500.0);
 }
 
+// n texture palette records of distinct names, all differing within their
+// first 31 characters, between a few faces that use them.
+int write_texture_file(long n, const char *path)
+{
+	if (n < 1) {
+		std::fprintf(stderr, "make_flt_bench: -t needs a positive count\n");
+		return 2;
+	}
+	flt_level level;
+	level.textures.reserve((size_t)n);
+	for (long i = 0; i < n; i++) {
+		char name[40];
+		std::snprintf(name, sizeof name, "/maps/area%02ld/tex%07ld.rgb", i % 97, i);
+		level.textures.push_back(name);
+	}
+	level.faces = 100;
+	if (!flt_write_file(flt_level_file(level), path)) {
+		std::fprintf(stderr, "make_flt_bench: cannot write %s\n", path);
+		return 1;
+	}
+	return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+	if (argc == 4 && std::string(argv[1]) == "-t")
+		return write_texture_file(std::atol(argv[2]), argv[3]);
 	if (argc < 2 || argc > 3) {
-		std::fprintf(stderr, "usage: make_flt_bench <output folder> [megabytes per level]\n");
+		std::fprintf(stderr, "usage: make_flt_bench <output folder> [megabytes per level]\n"
+		                     "       make_flt_bench -t <n> <output file>\n");
 		return 2;
 	}
 	const std::string dir = argv[1];
-	const size_t target = (size_t)(argc == 3 ? std::atof(argv[2]) : 10.0) * 1024 * 1024;
+	const size_t target = (size_t)((argc == 3 ? std::atof(argv[2]) : 10.0) * 1024 * 1024);
 	std::string list;
 	for (int model = 0; model < models; model++) {
 		char stem[16];

@@ -105,6 +105,21 @@ void square(tvk_writer &w, float radius)
 	tvk_set_model_header(w, 4, 4, tvk_add_bead(w, 4, p), v, c, radius);
 }
 
+// 8,192 beads in a chain through their second links, all naming one
+// polygon record of 65,536 corners: 384 KiB that once made gyrel take
+// 4.6 GB and minutes before any answer.
+void shared_polygon(tvk_writer &w)
+{
+	uint32_t c = tvk_add_coords(w, {{0, 0, 0}});
+	uint32_t v = tvk_add_vertices(w, {{0, {0, 0, 1}, {0, 0}}});
+	uint32_t p = tvk_add_polygon(w, -1, std::vector<uint32_t>(65536, 0));
+	const uint32_t n = 8192;
+	uint32_t first = tvk_add_chain(w, n, 2, 4);
+	for (uint32_t i = 0; i < n; i++)
+		tvk_set_bead_data(w, first + 16 * i, p);
+	tvk_set_model_header(w, 1, 1, first, v, c, 1.0f);
+}
+
 // A million beads linked through one child link; only the last one, at
 // the bottom of the chain, carries a polygon.
 void chain(tvk_writer &w, int link)
@@ -129,6 +144,7 @@ const std::map<std::string, std::function<void(tvk_writer &)>> fixtures = {
 	{"square_rneg", [](tvk_writer &w) { square(w, -5.0f); }},
 	{"square_rinf", [](tvk_writer &w) { square(w, INFINITY); }},
 	{"square_rnan", [](tvk_writer &w) { square(w, NAN); }},
+	{"shared_polygon", shared_polygon},
 	{"chain1", [](tvk_writer &w) { chain(w, 1); }},
 	{"chain2", [](tvk_writer &w) { chain(w, 2); }},
 };

@@ -56,6 +56,8 @@ if [ -n "$layer" ]; then
 		exit 77
 	fi
 	library_path=$layer${library_path:+:$library_path}
+	# ldd's whole output first: grep -q would stop reading early, and
+	# pipefail would then count ldd's broken pipe as a failure.
 	libraries=$(LD_LIBRARY_PATH=$library_path ldd "$gyrel")
 	grep -qF "$layer/libSDL-1.2.so.0" <<<"$libraries" ||
 		fail "gyrel does not load the layer from $layer: $libraries"

@@ -4,7 +4,7 @@
 # display list and no frame.
 source "$(dirname "$0")/harness.sh"
 
-"$helpers/gyrel_fixtures" "$work" cube
+"$helpers/gyrel_fixtures" "$work" cube shared_polygon
 convert -size 32x32 xc:'#ff0000' "$work/red.png"
 head -c 100 "$work/cube.tvk" >"$work/short.tvk"
 echo "not an image" >"$work/text.png"
@@ -27,9 +27,10 @@ expect_failure() {
 # No display needed for these: they end before SDL starts.
 run_gyrel usage
 expect_failure usage "usage: $gyrel filename.tvk [texturefiles...]"
-# A FIFO with no writer once blocked the start-up for ever.
+# A FIFO with no writer once blocked the start-up for ever; beads sharing
+# one huge polygon record once took gigabytes.
 mkfifo "$work/fifo.tvk"
-for model in missing.tvk . short.tvk fifo.tvk; do
+for model in missing.tvk . short.tvk fifo.tvk shared_polygon.tvk; do
 	name=model_${model//[^a-z]/_}
 	run_gyrel "$name" "$work/$model" "$work/red.png"
 	expect_failure "$name" "Could not read TVK file."
