@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sarnic's benchmarks, rounds interleaved so that every variant sees the
-# same machine load, page cache warm; medians are printed.
+# same machine load, page cache warm. Medians of wall seconds, and of CPU
+# seconds (user + system) beside them, since a busy machine stretches wall
+# times with waits for a core.
 #
 # scan:     list mode over about 300 MB of OpenFlight data against cat of
 #           the same files (goal: at most 6 times cat).
@@ -18,27 +20,38 @@ rounds=${2:-5}
 which=${3:-all}
 sarnic=$build/texture_tool/Sarnic
 generator=$build/bench/sarnic/make_flt_bench
-data=$build/sarnic_bench_data
 
 cmake --build "$build" --target make_flt_bench Sarnic -j 2 >/dev/null
 mimalloc=$(ls /usr/lib/*/libmimalloc.so.2 2>/dev/null | head -1 || true)
 
-now() { date +%s%N; }
-# Nanoseconds that a command takes; its output is dropped.
-time_ns() {
-	local s e
-	s=$(now)
-	"$@" >/dev/null
-	e=$(now)
-	echo $((e - s))
+# "wall cpu" seconds of a command; its output is dropped.
+measure() {
+	local TIMEFORMAT='%R %U %S' t
+	t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+	echo "$t" | awk '{printf "%s %.3f\n", $1, $2 + $3}'
 }
 with_mimalloc() { LD_PRELOAD=$mimalloc MIMALLOC_LARGE_OS_PAGES=1 "$@"; }
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-seconds() { awk -v ns="$1" 'BEGIN {printf "%.3f", ns / 1e9}'; }
-list_rounds() { for t in "$@"; do seconds "$t"; echo -n ' '; done; }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 run_done() { "$@" | tail -1 | grep -qx Done || { echo "Sarnic failed: $*" >&2; exit 1; }; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# Per variant, the wall and CPU seconds of every round.
+declare -A wall cpu
+record() {	# variant, command...
+	local v=$1 t
+	shift
+	t=$(measure "$@")
+	wall[$v]+="${t% *} "
+	cpu[$v]+="${t#* } "
+}
+# "median wall median cpu" of a variant.
+medians() {
+	# shellcheck disable=SC2086
+	echo "$(median ${wall[$1]}) $(median ${cpu[$1]})"
+}
 
 scan() {
+	local data=$build/sarnic_bench_data
 	if [ ! -f "$data/models.lst" ]; then
 		echo "generating benchmark data in $data"
 		mkdir -p "$data"
@@ -46,28 +59,30 @@ scan() {
 	fi
 	cd "$data"
 	local files=(bench*_lod*.flt)
-	echo "== scan: ${#files[@]} level files, $(du -cm "${files[@]}" | tail -1 | cut -f1) MB"
+	echo "== scan: ${#files[@]} level files, $(du -cm "${files[@]}" | tail -1 | cut -f1) MB; load average $(load)"
 	# Warm the page cache and check that the runs complete.
 	cat "${files[@]}" >/dev/null
 	run_done "$sarnic" models.lst -obench.lst
-	local cats=() runs=() mi=() i
+	local i
 	for ((i = 0; i < rounds; i++)); do
-		cats+=("$(time_ns cat "${files[@]}")")
-		runs+=("$(time_ns "$sarnic" models.lst -obench.lst)")
-		[ -z "$mimalloc" ] || mi+=("$(time_ns with_mimalloc "$sarnic" models.lst -obench.lst)")
+		record cat cat "${files[@]}"
+		record sarnic "$sarnic" models.lst -obench.lst
+		[ -z "$mimalloc" ] || record mimalloc with_mimalloc "$sarnic" models.lst -obench.lst
 	done
-	local c s
-	c=$(median "${cats[@]}")
-	s=$(median "${runs[@]}")
-	echo "cat    median $(seconds "$c") s  (rounds: $(list_rounds "${cats[@]}"))"
-	echo "Sarnic median $(seconds "$s") s  (rounds: $(list_rounds "${runs[@]}"))"
-	awk -v s="$s" -v c="$c" 'BEGIN {r = s / c; printf "ratio Sarnic/cat %.2f (goal: at most 6) %s\n", r, (r <= 6 ? "met" : "MISSED")}'
-	if [ -n "$mimalloc" ]; then
-		local m
-		m=$(median "${mi[@]}")
-		echo "Sarnic with mimalloc median $(seconds "$m") s  (rounds: $(list_rounds "${mi[@]}"))"
-		awk -v s="$s" -v m="$m" 'BEGIN {printf "ratio with mimalloc/without %.2f\n", m / s}'
-	fi
+	echo "cat    wall rounds: ${wall[cat]}"
+	echo "Sarnic wall rounds: ${wall[sarnic]}"
+	awk -v c="$(medians cat)" -v s="$(medians sarnic)" -v m="$([ -z "$mimalloc" ] || medians mimalloc)" 'BEGIN {
+		split(c, C, " "); split(s, S, " "); split(m, M, " ")
+		printf "cat    median %.3f s wall, %.3f s CPU\n", C[1], C[2]
+		printf "Sarnic median %.3f s wall, %.3f s CPU\n", S[1], S[2]
+		r = S[1] / C[1]
+		printf "ratio Sarnic/cat %.2f wall, %.2f CPU (goal: at most 6) %s\n", r, S[2] / C[2], (r <= 6 ? "met" : "MISSED")
+		if (m != "") {
+			printf "Sarnic with mimalloc median %.3f s wall, %.3f s CPU\n", M[1], M[2]
+			printf "ratio with mimalloc/without %.2f wall, %.2f CPU\n", M[1] / S[1], M[2] / S[2]
+		}
+	}'
+	echo "load average after: $(load)"
 }
 
 registry() {
@@ -78,40 +93,34 @@ registry() {
 		[ -f "t$n.flt" ] || "$generator" -t "$n" "t$n.flt"
 		run_done "$sarnic" "t$n.flt" -s "-o$n.lst"
 	done
-	echo "== registry: $(du -m t100000.flt | cut -f1) MB for 100,000 textures"
-	declare -A times
+	echo "== registry: $(du -m t100000.flt | cut -f1) MB for 100,000 textures; load average $(load)"
 	local i kind
 	for ((i = 0; i < rounds; i++)); do
 		for n in 10000 100000; do
-			times[single$n]+="$(time_ns "$sarnic" "t$n.flt" -s "-o$n.lst") "
+			record "single$n" "$sarnic" "t$n.flt" -s "-o$n.lst"
 			cp "$n.lst" "insert$n.lst"
-			times[insert$n]+="$(time_ns "$sarnic" "t$n.flt" -s "-oinsert$n.lst" -i) "
+			record "insert$n" "$sarnic" "t$n.flt" -s "-oinsert$n.lst" -i
 			cmp -s "$n.lst" "insert$n.lst" || { echo "insert run changed the list" >&2; exit 1; }
-			if [ -n "$mimalloc" ]; then
-				times[mimalloc$n]+="$(time_ns with_mimalloc "$sarnic" "t$n.flt" -s "-o$n.lst") "
-			fi
+			[ -z "$mimalloc" ] || record "mimalloc$n" with_mimalloc "$sarnic" "t$n.flt" -s "-o$n.lst"
 		done
 	done
-	local plain=
 	for kind in single insert mimalloc; do
-		[ -n "${times[${kind}10000]:-}" ] || continue
-		local small large
-		# shellcheck disable=SC2086
-		small=$(median ${times[${kind}10000]})
-		# shellcheck disable=SC2086
-		large=$(median ${times[${kind}100000]})
-		awk -v k="$kind" -v a="$small" -v b="$large" 'BEGIN {
-			g = (b / 100000) / (a / 10000)
-			printf "%-8s 10,000: %.3f s (%.2f us each)  100,000: %.3f s (%.2f us each)  growth %.2f",
-			       k, a / 1e9, a / 1e4 / 1e3, b / 1e9, b / 1e5 / 1e3, g
+		[ -n "${wall[${kind}10000]:-}" ] || continue
+		awk -v k="$kind" -v a="$(medians "${kind}10000")" -v b="$(medians "${kind}100000")" \
+		    -v p="$(medians single100000)" 'BEGIN {
+			split(a, A, " "); split(b, B, " "); split(p, P, " ")
+			g = (B[1] / 100000) / (A[1] / 10000)
+			gc = (B[2] / 100000) / (A[2] / 10000)
+			printf "%-8s 10,000: %.3f s (%.2f us each)  100,000: %.3f s (%.2f us each)  growth %.2f wall, %.2f CPU",
+			       k, A[1], A[1] * 100, B[1], B[1] * 10, g, gc
 			if (k != "mimalloc")
-				printf " (goal: at most 1.5) %s", (g <= 1.5 ? "met" : "MISSED")
-			printf "\n"
+				printf " (goal: at most 1.5) %s\n", (g <= 1.5 ? "met" : "MISSED")
+			else
+				printf "\n(mimalloc: single-file runs with it preloaded; at 100,000 %.2f times the wall and %.2f times the CPU time without)\n",
+				       B[1] / P[1], B[2] / P[2]
 		}'
-		[ "$kind" = single ] && plain=$large
-		[ "$kind" = mimalloc ] && awk -v m="$large" -v p="$plain" \
-			'BEGIN {printf "(mimalloc: single-file runs with it preloaded; at 100,000 %.2f times the time without)\n", m / p}'
 	done
+	echo "load average after: $(load)"
 }
 
 case $which in

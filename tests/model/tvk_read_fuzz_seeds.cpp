@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tvk_writer.h"
 
@@ -38,9 +39,27 @@ int main(int argc, char **argv)
 	tvk_writer chain;
 	tvk_set_model_header(chain, 0, 0, tvk_add_chain(chain, 20, 1, 4), 0, 0, 1);
 
+	// One polygon record named by every bead of a chain: within the loader's
+	// budget with 4 beads and 4 corners, past it with 120 beads and 480
+	// corners in under 4 KiB, the fuzz runs' longest input, where copying the
+	// record per bead would take 56 times the file's size.
+	auto shared = [](uint32_t beads, uint32_t corners) {
+		tvk_writer w;
+		uint32_t c = tvk_add_coords(w, {{0, 0, 0}});
+		uint32_t v = tvk_add_vertices(w, {{0, {0, 0, 1}, {0, 0}}});
+		uint32_t p = tvk_add_polygon(w, 0, std::vector<uint32_t>(corners, 0));
+		uint32_t first = tvk_add_chain(w, beads, 2, 4);
+		for (uint32_t i = 0; i < beads; i++)
+			tvk_set_bead_data(w, first + 16 * i, p);
+		tvk_set_model_header(w, 1, 1, first, v, c, 1);
+		return w;
+	};
+
 	bool ok = tvk_write_file(tri, dir + "/seed_triangle.tvk") &&
 	          tvk_write_file(odd, dir + "/seed_odd_layout.tvk") &&
-	          tvk_write_file(chain, dir + "/seed_chain.tvk");
+	          tvk_write_file(chain, dir + "/seed_chain.tvk") &&
+	          tvk_write_file(shared(4, 4), dir + "/seed_shared_within.tvk") &&
+	          tvk_write_file(shared(120, 480), dir + "/seed_shared_past.tvk");
 	if (!ok) {
 		std::perror(dir.c_str());
 		return 1;

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                 failure_case{"missing_input", {"nope.obj", "kept.tvk"},
                              "tvkconv: nope.obj: cannot open the file: No such file or directory\n"},
                 failure_case{"folder_as_input", {"folder.tvk", "kept.obj"},
-                             "tvkconv: folder.tvk: the file could not be read to the end\n"},
+                             "tvkconv: folder.tvk: not a regular file\n"},
                 failure_case{"unreadable_model", {"bad.ply", "kept.tvk"},
                              "tvkconv: bad.ply: Invalid .ply file: Unknown file format\n"},
                 failure_case{"no_polygons", {"points.obj", "kept.tvk"},

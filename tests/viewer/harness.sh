@@ -49,8 +49,12 @@ fail() {
 layer=${GYREL_SDL_LAYER:-}
 library_path=${LD_LIBRARY_PATH:-}
 if [ -n "$layer" ]; then
-	[ -e "$layer/libSDL-1.2.so.0" ] ||
-		fail "no SDL 1.2 layer over SDL2 in '$layer' (Debian package libsdl1.2-compat)"
+	# Skipped, visibly, where the layer is not installed (a package build
+	# without it); the README's test command installs it.
+	if [ ! -e "$layer/libSDL-1.2.so.0" ]; then
+		echo "SKIP: SDL 1.2 as a layer over SDL2 is not installed (Debian package libsdl1.2-compat)"
+		exit 77
+	fi
 	library_path=$layer${library_path:+:$library_path}
 	# ldd's whole output first: grep -q would stop reading early, and
 	# pipefail would then count ldd's broken pipe as a failure.
