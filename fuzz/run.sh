@@ -11,8 +11,9 @@
 # the same build found (BUILD-DIR/fuzz-campaign/UNIT/corpus), with its
 # dictionary (fuzz/dict/UNIT.dict) when there is one. Inputs may be long
 # enough (up to 1 MiB for the loader) to reach faults that only long files
-# show, and memory is limited tightly enough that an input which makes the
-# code take a few hundred times its own size is a finding.
+# show, and memory is limited tightly enough that an input of hundreds of
+# kilobytes which makes the code take gigabytes is a finding (the loader's
+# target also holds its allocations against the input's size).
 #
 # A run goes on after a finding. Every input that crashed, leaked, ran out
 # of memory or took too long is copied to fuzz/regressions/UNIT, which the
