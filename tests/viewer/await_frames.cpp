@@ -7,6 +7,7 @@
 // voluntary context switches shows. Exits 0 once the count is reached, 1
 // when the process ends or the time runs out first.
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,13 +19,18 @@ namespace {
 constexpr long SYS_NANOSLEEP = 35;
 constexpr long SYS_CLOCK_NANOSLEEP = 230;
 
-// -1 when the process is gone.
+constexpr long GONE = LONG_MIN;
+
+// The system call the thread is blocked in, 0 while it runs, GONE when the
+// process is gone. The kernel says -1 for a thread blocked outside any
+// system call (in a page fault on a loaded machine, say): that thread is
+// alive, and not asleep between frames either.
 long current_syscall(const std::string &task)
 {
 	std::ifstream in(task + "/syscall");
 	std::string first;
 	if (!(in >> first))
-		return -1;
+		return GONE;
 	if (first == "running")
 		return 0;
 	return std::strtol(first.c_str(), nullptr, 10);
@@ -66,7 +72,7 @@ int main(int argc, char **argv)
 		long before = voluntary_switches(task);
 		long nr = current_syscall(task);
 		long after = voluntary_switches(task);
-		if (nr < 0 || before < 0 || after < 0) {
+		if (nr == GONE || before < 0 || after < 0) {
 			std::fprintf(stderr, "%s: process %s ended after %ld frames\n", argv[0],
 			             pid.c_str(), frames);
 			return 1;

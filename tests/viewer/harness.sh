@@ -39,7 +39,12 @@ mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
 fail() {
+	local f
 	echo "FAIL: $*" >&2
+	# What gyrel said, for a failure that only shows once in a while.
+	for f in "$work"/*.err; do
+		[ -s "$f" ] && { echo "--- ${f##*/}:" >&2; tail -n 20 "$f" >&2; }
+	done
 	exit 1
 }
 
