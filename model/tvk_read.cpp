@@ -151,13 +151,19 @@ bool read_header(tvk_stream *s, tvk_model *tvk, tvk_layout *at)
 // gigabytes (and a display list of billions of corners). Records shared
 // within the budget still load, so the model's memory stays a small
 // multiple of the file's size in every case.
+// A polygon record's bytes: its 48-byte head and a word per corner.
+uint64_t polygon_record_size(uint32_t count)
+{
+	return 48 + 4 * (uint64_t)count;
+}
+
 struct polygon_budget {
 	uint64_t left;	// bytes of polygon records still allowed
 };
 
 bool charge(polygon_budget *budget, uint32_t offset, uint32_t count)
 {
-	uint64_t bytes = 48 + 4 * (uint64_t)count;
+	uint64_t bytes = polygon_record_size(count);
 	if (bytes > budget->left)
 		return refuse("polygon at offset %u takes the beads' polygons past the file's "
 		              "size (a record named by many beads?)",
@@ -188,7 +194,7 @@ bool read_indices(tvk_stream *s, const tvk_model *tvk, uint32_t offset, tvk_poly
 bool read_polygon(tvk_stream *s, const tvk_model *tvk, polygon_budget *budget,
                   uint32_t offset, tvk_polygon **slot)
 {
-	if (!fits(s, offset, 48))
+	if (!fits(s, offset, polygon_record_size(0)))
 		return refuse("polygon at offset %u runs past the end of the file", offset);
 	seek(s, offset);
 	skip(s, 32);
@@ -197,7 +203,7 @@ bool read_polygon(tvk_stream *s, const tvk_model *tvk, polygon_budget *budget,
 		return !read_failed(s);
 	int32_t texture = tvk_i32(r);
 	uint32_t count = tvk_u32(r + 12);
-	if (!fits(s, offset, 48 + 4 * (uint64_t)count))
+	if (!fits(s, offset, polygon_record_size(count)))
 		return refuse("polygon at offset %u has %u corners, more than the file holds",
 		              offset, count);
 	if (!charge(budget, offset, count))
