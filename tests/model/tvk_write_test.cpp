@@ -133,33 +133,25 @@ TEST(tvk_write, loader_reads_back_what_the_writer_wrote)
 	                                           "4 texture -1: 3 2 1 0"}));
 }
 
-const float inf = std::numeric_limits<float>::infinity();
-const float nan = std::numeric_limits<float>::quiet_NaN();
-
 // Twice the farthest coordinate's distance from the origin, and at least
 // that distance plus 2. Coordinates that are not finite cannot be drawn and
 // are left out, as the viewer leaves them out, so they never make the
 // header's radius infinite.
 TEST(tvk_write, view_radius_leaves_out_coordinates_that_are_not_finite)
 {
-	struct case_ {
-		const char *what;
-		std::vector<tvk_coord> coords;
-		float want;
-	};
-	const case_ cases[] = {
-		{"no coordinates", {}, 2.0f},
-		{"small model: distance plus 2", {{0.5f, 0, 0}}, 2.5f},
-		{"farthest at 5", {{1, 2, 2}, {3, 4, 0}}, 10.0f},
-		{"infinite coordinate left out", {{inf, 0, 0}, {3, 4, 0}}, 10.0f},
-		{"negative infinity left out", {{0, -inf, 0}, {3, 4, 0}}, 10.0f},
-		{"NaN left out", {{0, nan, 1}, {3, 4, 0}}, 10.0f},
-	};
-	for (const case_ &c : cases) {
-		tvk_mesh mesh;
-		mesh.coords = c.coords;
-		EXPECT_EQ(tvk_mesh_view_radius(mesh), c.want) << c.what;
+	const float inf = std::numeric_limits<float>::infinity();
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	tvk_mesh mesh;
+	mesh.coords = {{1, 2, 2}, {3, 4, 0}};
+	EXPECT_EQ(tvk_mesh_view_radius(mesh), 10.0f);
+	for (tvk_coord c : {tvk_coord{inf, 0, 0}, tvk_coord{0, -inf, 0}, tvk_coord{0, nan, 1}}) {
+		mesh.coords.push_back(c);
+		EXPECT_EQ(tvk_mesh_view_radius(mesh), 10.0f) << c.x << " " << c.y << " " << c.z;
 	}
+	mesh.coords = {{0.5f, 0, 0}};
+	EXPECT_EQ(tvk_mesh_view_radius(mesh), 2.5f);
+	mesh.coords.clear();
+	EXPECT_EQ(tvk_mesh_view_radius(mesh), 2.0f);
 }
 
 } // namespace
