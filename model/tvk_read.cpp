@@ -153,7 +153,7 @@ bool read_header(tvk_stream *s, tvk_model *tvk, tvk_layout *at)
 }
 
 // What the beads' polygons may take in all. A polygon record in the file
-// is tvk_tvk_polygon_record_size(count) bytes, and records that no two beads
+// is tvk_polygon_record_size(count) bytes, and records that no two beads
 // share add up to less than the file's size; so a sum of record sizes over
 // every polygon bead that passes the file's size can only come from beads
 // naming the same record, which a file of a few megabytes could otherwise use
@@ -203,7 +203,8 @@ bool read_polygon(tvk_stream *s, const tvk_model *tvk, polygon_budget *budget,
 	// taken to its end, so the references follow at the read position.
 	tvk_stream_seek(s, offset);
 	tvk_stream_skip(s, TVK_POLYGON_OFF_TEXTURE);
-	const unsigned char *r = tvk_stream_take(s, TVK_POLYGON_HEAD_SIZE - TVK_POLYGON_OFF_TEXTURE);
+	const unsigned char *r =
+		tvk_stream_take(s, TVK_POLYGON_HEAD_SIZE - TVK_POLYGON_OFF_TEXTURE);
 	if (!r)
 		return cut_short();
 	int32_t texture = tvk_i32(r);

@@ -224,8 +224,9 @@ void write_beads(word_out &w, const tvk_mesh &mesh, const std::vector<tvk_mesh_b
 		const tvk_mesh_bead &b = beads[i];
 		bool has_polygon = b.polygon != TVK_MESH_NO_POLYGON;
 		unsigned char r[TVK_BEAD_RECORD_SIZE];
+		uint32_t polygon = has_polygon ? l.beads[i] + TVK_BEAD_RECORD_SIZE : 0;
 		tvk_store_u32(r + TVK_BEAD_OFF_TYPE, b.type);
-		tvk_store_u32(r + TVK_BEAD_OFF_DATA, has_polygon ? l.beads[i] + TVK_BEAD_RECORD_SIZE : 0);
+		tvk_store_u32(r + TVK_BEAD_OFF_DATA, polygon);
 		tvk_store_u32(r + TVK_BEAD_OFF_CHILD1, b.child1 ? l.beads[b.child1] : 0);
 		tvk_store_u32(r + TVK_BEAD_OFF_CHILD2, b.child2 ? l.beads[b.child2] : 0);
 		put_bytes(w, r, sizeof r);

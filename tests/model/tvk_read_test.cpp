@@ -202,7 +202,8 @@ TEST(tvk_read, random_trees_in_shuffled_layouts)
 			n.type = rng() % 3 ? TVK_BEAD_POLYGON : rng() % 10;
 			n.texture = (int32_t)(rng() % 5) - 1;
 			for (uint32_t k = rng() % 6; k > 0; k--)
-				n.refs.push_back((rng() % num_vertices) * TVK_REF_UNIT + rng() % TVK_REF_UNIT);
+				n.refs.push_back((rng() % num_vertices) * TVK_REF_UNIT +
+				                 rng() % TVK_REF_UNIT);
 			if (i > 0) {	// hang on a random free link of an earlier bead
 				for (;;) {
 					node &p = nodes[rng() % i];
@@ -354,18 +355,31 @@ TEST(tvk_read, refuses_malformed_files_with_their_reason)
 	};
 	const refusal cases[] = {
 		{"coordinate table past the end",
-		 [&](base_file &f) { tvk_put_u32(f.w, TVK_OFF_VERTEX_COORD, f.size()); return coord_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_VERTEX_COORD, f.size());
+			 return coord_table;
+		 }},
 		{"coordinate table at 2^32-1",
-		 [&](base_file &f) { tvk_put_u32(f.w, TVK_OFF_VERTEX_COORD, far); return coord_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_VERTEX_COORD, far);
+			 return coord_table;
+		 }},
 		{"vertex table running past the end",
 		 [&](base_file &f) {
-			 tvk_put_u32(f.w, TVK_OFF_VERTEX_LIST, f.size() - 4 * TVK_VERTEX_RECORD_SIZE + 1);
+			 uint32_t at = f.size() - 4 * TVK_VERTEX_RECORD_SIZE + 1;
+			 tvk_put_u32(f.w, TVK_OFF_VERTEX_LIST, at);
 			 return vertex_table;
 		 }},
 		{"vertex table at 2^32-1",
-		 [&](base_file &f) { tvk_put_u32(f.w, TVK_OFF_VERTEX_LIST, far); return vertex_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_VERTEX_LIST, far);
+			 return vertex_table;
+		 }},
 		{"root bead past the end",
-		 [&](base_file &f) { tvk_put_u32(f.w, TVK_OFF_BEAD_ROOT, f.size()); return bead_past(f.size()); }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_BEAD_ROOT, f.size());
+			 return bead_past(f.size());
+		 }},
 		{"root bead across the end",
 		 [&](base_file &f) {
 			 uint32_t at = f.size() - (TVK_BEAD_RECORD_SIZE - 1);
@@ -373,7 +387,10 @@ TEST(tvk_read, refuses_malformed_files_with_their_reason)
 			 return bead_past(at);
 		 }},
 		{"first child past the end",
-		 [&](base_file &f) { tvk_set_child1(f.w, f.root, f.size()); return bead_past(f.size()); }},
+		 [&](base_file &f) {
+			 tvk_set_child1(f.w, f.root, f.size());
+			 return bead_past(f.size());
+		 }},
 		{"second child at 2^32-1",
 		 [&](base_file &f) { tvk_set_child2(f.w, f.root, far); return bead_past(far); }},
 		{"polygon past the end",
@@ -382,13 +399,25 @@ TEST(tvk_read, refuses_malformed_files_with_their_reason)
 			 return polygon_past(f.size());
 		 }},
 		{"polygon at 2^32-1",
-		 [&](base_file &f) { tvk_set_bead_data(f.w, f.root, far); return polygon_past(far); }},
+		 [&](base_file &f) {
+			 tvk_set_bead_data(f.w, f.root, far);
+			 return polygon_past(far);
+		 }},
 		{"4 billion vertices",
-		 [&](base_file &f) { tvk_put_u32(f.w, TVK_OFF_TOTAL_VERTICES, far); return vertex_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_TOTAL_VERTICES, far);
+			 return vertex_table;
+		 }},
 		{"4 billion coordinates",
-		 [&](base_file &f) { tvk_put_u32(f.w, TVK_OFF_TOTAL_COORD, far); return coord_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_TOTAL_COORD, far);
+			 return coord_table;
+		 }},
 		{"4 billion references",
-		 [&](base_file &f) { tvk_put_u32(f.w, f.poly + TVK_POLYGON_OFF_COUNT, far); return corners(f, far); }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, f.poly + TVK_POLYGON_OFF_COUNT, far);
+			 return corners(f, far);
+		 }},
 		{"2^30 references (4*count wraps in 32 bits)",
 		 [&](base_file &f) {
 			 tvk_put_u32(f.w, f.poly + TVK_POLYGON_OFF_COUNT, 1u << 30);
@@ -420,7 +449,8 @@ TEST(tvk_read, refuses_malformed_files_with_their_reason)
 		 }},
 		{"coordinate number num_coords",
 		 [](base_file &f) {
-			 tvk_put_u32(f.w, f.vertices + 3 * TVK_VERTEX_RECORD_SIZE + TVK_VERTEX_OFF_COORD, 2);
+			 uint32_t vertex3 = f.vertices + 3 * TVK_VERTEX_RECORD_SIZE;
+			 tvk_put_u32(f.w, vertex3 + TVK_VERTEX_OFF_COORD, 2);
 			 return std::string("vertex 3 names coordinate 2 of 2");
 		 }},
 		{"coordinate number 2^32-1",
