@@ -1,19 +1,5 @@
 #include "tvk_dump.h"
 
-#include <cstring>
-
-tvk_header tvk_decode_header(const unsigned char *bytes)
-{
-	// Every field is one 32-bit word, so decoding word by word and copying
-	// the bits in keeps the field order in one place: the struct.
-	uint32_t words[TVK_HEADER_SIZE / 4];
-	for (uint32_t i = 0; i < TVK_HEADER_SIZE / 4; i++)
-		words[i] = tvk_u32(bytes + 4 * i);
-	tvk_header h;
-	std::memcpy(&h, words, sizeof h);
-	return h;
-}
-
 int tvk_print_header(FILE *out, const tvk_header &h)
 {
 	// One print with a literal format so the compiler checks every

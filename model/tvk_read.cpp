@@ -34,10 +34,10 @@ bool refuse(const char *fmt, ...)
 	return false;
 }
 
-// A short read after the bounds were checked: the file changed or failed.
-bool read_failed(const tvk_stream *s)
+// A read cut short after the bounds were checked: the file changed or failed.
+bool cut_short()
 {
-	return failed(s) && !refuse("the file could not be read to the end");
+	return refuse("the file could not be read to the end");
 }
 
 // Refuses sizes that do not fit size_t instead of letting them wrap.
@@ -65,20 +65,21 @@ bool read_coords(tvk_stream *s, tvk_model *tvk, uint32_t offset)
 	uint32_t n = tvk->num_coords;
 	if (n == 0)
 		return true;
-	if (!fits(s, offset, (uint64_t)n * TVK_COORD_RECORD_SIZE))
+	if (!tvk_stream_fits(s, offset, (uint64_t)n * TVK_COORD_RECORD_SIZE))
 		return refuse("the coordinate table runs past the end of the file");
-	seek(s, offset);
+	tvk_stream_seek(s, offset);
 	tvk->coords = (tvk_coord *)alloc_array(n, sizeof(tvk_coord));
 	if (!tvk->coords)
 		return out_of_memory();
 	for (uint32_t i = 0; i < n; i++) {
-		const unsigned char *r = take(s, TVK_COORD_RECORD_SIZE);
+		const unsigned char *r = tvk_stream_take(s, TVK_COORD_RECORD_SIZE);
 		if (!r)
-			return !read_failed(s);
+			return cut_short();
 		tvk_coord *c = &tvk->coords[i];
-		c->x = tvk_f32(r);
-		c->y = tvk_f32(r + 4);
-		c->z = tvk_f32(r + 8);
+		const unsigned char *xyz = r + TVK_COORD_OFF_XYZ;
+		c->x = tvk_f32(xyz);
+		c->y = tvk_f32(xyz + 4);
+		c->z = tvk_f32(xyz + 8);
 	}
 	return true;
 }
@@ -89,23 +90,22 @@ bool read_vertices(tvk_stream *s, tvk_model *tvk, uint32_t offset)
 	uint32_t n = tvk->num_vertices;
 	if (n == 0)
 		return true;
-	if (!fits(s, offset, (uint64_t)n * TVK_VERTEX_RECORD_SIZE))
+	if (!tvk_stream_fits(s, offset, (uint64_t)n * TVK_VERTEX_RECORD_SIZE))
 		return refuse("the vertex table runs past the end of the file");
-	seek(s, offset);
+	tvk_stream_seek(s, offset);
 	tvk->vertices = (tvk_vertex *)alloc_array(n, sizeof(tvk_vertex));
 	if (!tvk->vertices)
 		return out_of_memory();
 	for (uint32_t i = 0; i < n; i++) {
-		const unsigned char *r = take(s, TVK_VERTEX_RECORD_SIZE);
+		const unsigned char *r = tvk_stream_take(s, TVK_VERTEX_RECORD_SIZE);
 		if (!r)
-			return !read_failed(s);
+			return cut_short();
 		tvk_vertex *v = &tvk->vertices[i];
-		v->normal[0] = tvk_f32(r + 4);
-		v->normal[1] = tvk_f32(r + 8);
-		v->normal[2] = tvk_f32(r + 12);
-		v->texcoord[0] = tvk_f32(r + 16);
-		v->texcoord[1] = tvk_f32(r + 20);
-		v->coord = tvk_u32(r + 28);
+		for (int k = 0; k < 3; k++)
+			v->normal[k] = tvk_f32(r + TVK_VERTEX_OFF_NORMAL + 4 * k);
+		for (int k = 0; k < 2; k++)
+			v->texcoord[k] = tvk_f32(r + TVK_VERTEX_OFF_TEXCOORD + 4 * k);
+		v->coord = tvk_u32(r + TVK_VERTEX_OFF_COORD);
 		// Refused here so that no user of the model meets a bad index.
 		if (v->coord >= tvk->num_coords)
 			return refuse("vertex %u names coordinate %u of %u", i, v->coord,
@@ -118,52 +118,55 @@ struct tvk_layout {
 	uint32_t bead_root, vertex_list, vertex_coord;
 };
 
+// One header word; the header's bounds are checked before.
+const unsigned char *header_word(tvk_stream *s, uint32_t offset)
+{
+	tvk_stream_seek(s, offset);
+	return tvk_stream_take(s, 4);
+}
+
 bool read_header(tvk_stream *s, tvk_model *tvk, tvk_layout *at)
 {
-	if (!fits(s, 0, TVK_HEADER_SIZE))
+	if (!tvk_stream_fits(s, 0, TVK_HEADER_SIZE))
 		return refuse("the file is shorter than the %u-byte header", TVK_HEADER_SIZE);
-	seek(s, 0);
-	const unsigned char *h = take(s, 36);
-	if (!h)
-		return !read_failed(s);
-	tvk->num_vertices = tvk_u32(h + 16);
-	tvk->num_coords = tvk_u32(h + 20);
-	seek(s, 60);
-	h = take(s, 12);
-	if (!h)
-		return !read_failed(s);
-	at->bead_root = tvk_u32(h);
-	at->vertex_list = tvk_u32(h + 4);
-	at->vertex_coord = tvk_u32(h + 8);
-	seek(s, 104);
-	h = take(s, 4);
-	if (!h)
-		return !read_failed(s);
-	tvk->radius = tvk_f32(h);
+	const struct {
+		uint32_t offset;
+		uint32_t *to;
+	} words[] = {
+		{TVK_OFF_TOTAL_VERTICES, &tvk->num_vertices},
+		{TVK_OFF_TOTAL_COORD, &tvk->num_coords},
+		{TVK_OFF_BEAD_ROOT, &at->bead_root},
+		{TVK_OFF_VERTEX_LIST, &at->vertex_list},
+		{TVK_OFF_VERTEX_COORD, &at->vertex_coord},
+	};
+	for (const auto &w : words) {
+		const unsigned char *r = header_word(s, w.offset);
+		if (!r)
+			return cut_short();
+		*w.to = tvk_u32(r);
+	}
+	const unsigned char *r = header_word(s, TVK_OFF_OBJECT_RADIUS);
+	if (!r)
+		return cut_short();
+	tvk->radius = tvk_f32(r);
 	return true;
 }
 
 // What the beads' polygons may take in all. A polygon record in the file
-// is 48 + 4 * count bytes, and records that no two beads share add up to
-// less than the file's size; so a sum of record sizes over every polygon
-// bead that passes the file's size can only come from beads naming the same
-// record, which a file of a few megabytes could otherwise use to ask for
-// gigabytes (and a display list of billions of corners). Records shared
-// within the budget still load, so the model's memory stays a small
+// is tvk_polygon_record_size(count) bytes, and records that no two beads
+// share add up to less than the file's size; so a sum of record sizes over
+// every polygon bead that passes the file's size can only come from beads
+// naming the same record, which a file of a few megabytes could otherwise use
+// to ask for gigabytes (and a display list of billions of corners). Records
+// shared within the budget still load, so the model's memory stays a small
 // multiple of the file's size in every case.
-// A polygon record's bytes: its 48-byte head and a word per corner.
-uint64_t polygon_record_size(uint32_t count)
-{
-	return 48 + 4 * (uint64_t)count;
-}
-
 struct polygon_budget {
 	uint64_t left;	// bytes of polygon records still allowed
 };
 
 bool charge(polygon_budget *budget, uint32_t offset, uint32_t count)
 {
-	uint64_t bytes = polygon_record_size(count);
+	uint64_t bytes = tvk_polygon_record_size(count);
 	if (bytes > budget->left)
 		return refuse("polygon at offset %u takes the beads' polygons past the file's "
 		              "size (a record named by many beads?)",
@@ -177,9 +180,9 @@ bool read_indices(tvk_stream *s, const tvk_model *tvk, uint32_t offset, tvk_poly
 	uint32_t i = 0;
 	while (i < p->count) {
 		uint32_t got;
-		const unsigned char *r = take_words(s, p->count - i, &got);
+		const unsigned char *r = tvk_stream_take_words(s, p->count - i, &got);
 		if (!r)
-			return !read_failed(s);
+			return cut_short();
 		for (uint32_t k = 0; k < got; k++, i++) {
 			uint32_t index = tvk_u32(r + 4 * k) / TVK_REF_UNIT;
 			if (index >= tvk->num_vertices)
@@ -194,16 +197,19 @@ bool read_indices(tvk_stream *s, const tvk_model *tvk, uint32_t offset, tvk_poly
 bool read_polygon(tvk_stream *s, const tvk_model *tvk, polygon_budget *budget,
                   uint32_t offset, tvk_polygon **slot)
 {
-	if (!fits(s, offset, polygon_record_size(0)))
+	if (!tvk_stream_fits(s, offset, tvk_polygon_record_size(0)))
 		return refuse("polygon at offset %u runs past the end of the file", offset);
-	seek(s, offset);
-	skip(s, 32);
-	const unsigned char *r = take(s, 16);
+	// The head's leading bytes are unused: skipped, not read. The head is
+	// taken to its end, so the references follow at the read position.
+	tvk_stream_seek(s, offset);
+	tvk_stream_skip(s, TVK_POLYGON_OFF_TEXTURE);
+	const unsigned char *r =
+		tvk_stream_take(s, TVK_POLYGON_HEAD_SIZE - TVK_POLYGON_OFF_TEXTURE);
 	if (!r)
-		return !read_failed(s);
+		return cut_short();
 	int32_t texture = tvk_i32(r);
-	uint32_t count = tvk_u32(r + 12);
-	if (!fits(s, offset, polygon_record_size(count)))
+	uint32_t count = tvk_u32(r + TVK_POLYGON_OFF_COUNT - TVK_POLYGON_OFF_TEXTURE);
+	if (!tvk_stream_fits(s, offset, tvk_polygon_record_size(count)))
 		return refuse("polygon at offset %u has %u corners, more than the file holds",
 		              offset, count);
 	if (!charge(budget, offset, count))
@@ -253,6 +259,7 @@ bool push(bead_stack *st, uint32_t offset, tvk_bead **slot)
 // costs a sixteenth of a bit per byte: beads are 16 bytes long, so two beads
 // that start in the same block would overlap, which no writer does; such a
 // file is refused as well.
+static_assert(TVK_BEAD_RECORD_SIZE == 16, "one block per bead");
 bool first_visit(unsigned char *seen, uint32_t offset)
 {
 	uint32_t block = offset >> 4;
@@ -269,18 +276,18 @@ bool first_visit(unsigned char *seen, uint32_t offset)
 bool read_bead(tvk_stream *s, tvk_model *tvk, unsigned char *seen, polygon_budget *budget,
                pending_bead p, bead_stack *st)
 {
-	if (!fits(s, p.offset, 16))
+	if (!tvk_stream_fits(s, p.offset, TVK_BEAD_RECORD_SIZE))
 		return refuse("bead at offset %u runs past the end of the file", p.offset);
 	if (!first_visit(seen, p.offset))
 		return false;
-	seek(s, p.offset);
-	const unsigned char *r = take(s, 16);
+	tvk_stream_seek(s, p.offset);
+	const unsigned char *r = tvk_stream_take(s, TVK_BEAD_RECORD_SIZE);
 	if (!r)
-		return !read_failed(s);
-	uint32_t type = tvk_u32(r);
-	uint32_t data = tvk_u32(r + 4);
-	uint32_t child1 = tvk_u32(r + 8);
-	uint32_t child2 = tvk_u32(r + 12);
+		return cut_short();
+	uint32_t type = tvk_u32(r + TVK_BEAD_OFF_TYPE);
+	uint32_t data = tvk_u32(r + TVK_BEAD_OFF_DATA);
+	uint32_t child1 = tvk_u32(r + TVK_BEAD_OFF_CHILD1);
+	uint32_t child2 = tvk_u32(r + TVK_BEAD_OFF_CHILD2);
 
 	tvk_bead *b = (tvk_bead *)std::malloc(sizeof *b);
 	if (!b)
@@ -305,7 +312,7 @@ bool read_beads(tvk_stream *s, tvk_model *tvk, uint32_t root)
 	if (root == 0)
 		return refuse("BeadRoot is 0, the header's own offset");
 	// Beads sit at 32-bit offsets: at most 2^28 blocks.
-	uint64_t size = stream_size(s);
+	uint64_t size = tvk_stream_size(s);
 	uint64_t blocks = ((size < (1ull << 32) ? size : (1ull << 32)) + 15) / 16;
 	unsigned char *seen = (unsigned char *)std::calloc((size_t)((blocks + 7) / 8), 1);
 	if (!seen)
@@ -330,13 +337,13 @@ void free_polygon(tvk_polygon *p)
 
 bool read_model(int fd, uint64_t size, tvk_model *tvk)
 {
-	tvk_stream *s = open_stream(fd, size);
+	tvk_stream *s = tvk_stream_open(fd, size);
 	if (!s)
 		return out_of_memory();
 	tvk_layout at = {0, 0, 0};
 	bool ok = read_header(s, tvk, &at) && read_coords(s, tvk, at.vertex_coord) &&
 	          read_vertices(s, tvk, at.vertex_list) && read_beads(s, tvk, at.bead_root);
-	close_stream(s);
+	tvk_stream_close(s);
 	return ok;
 }
 

@@ -26,7 +26,7 @@ namespace {
 #endif
 constexpr size_t WINDOW_SIZE = TVK_READ_WINDOW_SIZE;
 constexpr size_t FIRST_READ = TVK_READ_FIRST_READ;
-// A read position lies at most a skip (36 bytes) past a window's end, and a
+// A read position lies at most a skip (32 bytes) past a window's end, and a
 // take is at most 40 bytes.
 constexpr size_t MAX_TAKE = 40;
 static_assert(WINDOW_SIZE >= MAX_TAKE + 1 && FIRST_READ > 0 && FIRST_READ <= WINDOW_SIZE,
@@ -57,7 +57,7 @@ struct tvk_stream {
 	tvk_window win[WINDOWS];
 };
 
-tvk_stream *open_stream(int fd, uint64_t size)
+tvk_stream *tvk_stream_open(int fd, uint64_t size)
 {
 	tvk_stream *s = (tvk_stream *)std::calloc(1, sizeof *s);
 	if (!s)
@@ -68,27 +68,22 @@ tvk_stream *open_stream(int fd, uint64_t size)
 	return s;
 }
 
-void close_stream(tvk_stream *s)
+void tvk_stream_close(tvk_stream *s)
 {
 	std::free(s);
 }
 
-uint64_t stream_size(const tvk_stream *s)
+uint64_t tvk_stream_size(const tvk_stream *s)
 {
 	return s->size;
 }
 
-bool fits(const tvk_stream *s, uint64_t offset, uint64_t length)
+bool tvk_stream_fits(const tvk_stream *s, uint64_t offset, uint64_t length)
 {
 	return offset <= s->size && length <= s->size - offset;
 }
 
-bool failed(const tvk_stream *s)
-{
-	return s->bad;
-}
-
-void seek(tvk_stream *s, uint64_t offset)
+void tvk_stream_seek(tvk_stream *s, uint64_t offset)
 {
 	tvk_window *w = s->cur;
 	if (!holds(w, offset)) {
@@ -110,7 +105,7 @@ void seek(tvk_stream *s, uint64_t offset)
 	s->at = (size_t)(offset - w->base);
 }
 
-void skip(tvk_stream *s, uint32_t n)
+void tvk_stream_skip(tvk_stream *s, uint32_t n)
 {
 	s->at += n;
 }
@@ -172,7 +167,7 @@ bool refill(tvk_stream *s, size_t need)
 
 } // namespace
 
-const unsigned char *take(tvk_stream *s, size_t n)
+const unsigned char *tvk_stream_take(tvk_stream *s, size_t n)
 {
 	if (s->at + n > s->cur->len && !refill(s, n))
 		return nullptr;
@@ -181,7 +176,7 @@ const unsigned char *take(tvk_stream *s, size_t n)
 	return p;
 }
 
-const unsigned char *take_words(tvk_stream *s, uint32_t max, uint32_t *got)
+const unsigned char *tvk_stream_take_words(tvk_stream *s, uint32_t max, uint32_t *got)
 {
 	if (s->at + 4 > s->cur->len && !refill(s, 4))
 		return nullptr;

@@ -5,6 +5,7 @@
 
 #include "binary_file.h"
 #include "flt_record.h"
+#include "little_endian.h"
 
 static const int32_t LIST_END_MARK = -1;
 
@@ -115,9 +116,8 @@ int load_texture_list(texture_registry &registry, binary_file &file, const char 
 // Little-endian, whatever the host's order.
 static bool write_word(binary_file &file, int32_t word)
 {
-	uint32_t u = (uint32_t)word;
-	unsigned char b[4] = {(unsigned char)u, (unsigned char)(u >> 8), (unsigned char)(u >> 16),
-	                      (unsigned char)(u >> 24)};
+	unsigned char b[4];
+	le32_store(b, (uint32_t)word);
 	return file.write(b, 4) == 4;
 }
 

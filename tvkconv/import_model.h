@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "output_files.h"
-#include "tvk_mesh.h"
+#include "tvk_write.h"
 
 struct imported_model {
 	tvk_mesh mesh;

@@ -56,7 +56,6 @@ compiled_model compile_model_list(tvk_model *model, const texture_set &textures)
 	glNewList(compiled.display_list, GL_COMPILE);
 	draw_model(*model, textures);
 	glEndList();
-	compiled.radius = model->radius;
 	tvk_free(model);
 	return compiled;
 }

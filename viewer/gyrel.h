@@ -38,7 +38,6 @@ GLuint texture_name_for(int32_t texture, const texture_set &textures);
 
 struct compiled_model {
 	GLuint display_list;
-	float radius;
 };
 
 // Compiles the model into one display list and frees the model.

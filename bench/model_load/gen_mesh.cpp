@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tvk_mesh.h"
+#include "tvk_write.h"
 
 namespace {
 

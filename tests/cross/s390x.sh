@@ -30,7 +30,8 @@ done
 unit_tests=(tests/texture_tool/unit/sarnic_unit_tests
             tests/texture_tool/unit/sarnic_small_buffer_tests
             tests/model/tvk_read_test
-            tests/model/tvk_read_small_window_test)
+            tests/model/tvk_read_small_window_test
+            tests/model/tvk_write_test)
 
 build() {
 	if [ ! -f "$cross/CMakeCache.txt" ]; then

@@ -55,7 +55,7 @@ TEST(tvkdump, prints_every_field_in_order)
 	const float floats[10] = {-1, -2.5f, 0.125f, 1, 2.5f, 1e6f, 1.5f, -0.0f,
 	                          3.14159274f, INFINITY};
 	for (uint32_t i = 0; i < 10; i++)
-		tvk_put_f32(w, 80 + 4 * i, floats[i]);
+		tvk_put_f32(w, TVK_OFF_OBJECT_MIN + 4 * i, floats[i]);
 	run_result r = dump(dir.write("fields.tvk", w.bytes));
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(r.err, "");

@@ -50,7 +50,7 @@ int main(int argc, char **argv)
 		uint32_t p = tvk_add_polygon(w, 0, std::vector<uint32_t>(corners, 0));
 		uint32_t first = tvk_add_chain(w, beads, 2, 4);
 		for (uint32_t i = 0; i < beads; i++)
-			tvk_set_bead_data(w, first + 16 * i, p);
+			tvk_set_bead_data(w, first + TVK_BEAD_RECORD_SIZE * i, p);
 		tvk_set_model_header(w, 1, 1, first, v, c, 1);
 		return w;
 	};

@@ -159,19 +159,19 @@ TEST(tvk_read, single_leaf_and_empty_tables_whose_offsets_are_never_read)
 TEST(tvk_read, words_are_little_endian_whatever_the_host)
 {
 	tvk_writer w;
-	uint32_t poly = tvk_append(w, 52);
+	uint32_t poly = tvk_append(w, tvk_polygon_record_size(1));
 	const unsigned char texture[4] = {0x01, 0x02, 0x03, 0x04};
 	const unsigned char count[4] = {0x01, 0x00, 0x00, 0x00};
 	const unsigned char ref[4] = {0x44, 0x00, 0x00, 0x00};	// 68
-	std::memcpy(&w.bytes[poly + 32], texture, 4);
-	std::memcpy(&w.bytes[poly + 44], count, 4);
-	std::memcpy(&w.bytes[poly + 48], ref, 4);
+	std::memcpy(&w.bytes[poly + TVK_POLYGON_OFF_TEXTURE], texture, 4);
+	std::memcpy(&w.bytes[poly + TVK_POLYGON_OFF_COUNT], count, 4);
+	std::memcpy(&w.bytes[poly + TVK_POLYGON_OFF_REFS], ref, 4);
 	uint32_t vertices = tvk_add_vertices(w, {{0, {}, {}}, {0, {}, {}}});
 	uint32_t coords = tvk_add_coords(w, {{}});
 	uint32_t root = tvk_add_bead(w, 4, poly);
 	tvk_set_model_header(w, 2, 1, root, vertices, coords, 0);
 	const unsigned char one[4] = {0x00, 0x00, 0x80, 0x3f};
-	std::memcpy(&w.bytes[104], one, 4);
+	std::memcpy(&w.bytes[TVK_OFF_OBJECT_RADIUS], one, 4);
 
 	model_ptr m = load(w);
 	ASSERT_TRUE(m);
@@ -202,7 +202,8 @@ TEST(tvk_read, random_trees_in_shuffled_layouts)
 			n.type = rng() % 3 ? TVK_BEAD_POLYGON : rng() % 10;
 			n.texture = (int32_t)(rng() % 5) - 1;
 			for (uint32_t k = rng() % 6; k > 0; k--)
-				n.refs.push_back((rng() % num_vertices) * TVK_REF_UNIT + rng() % 68);
+				n.refs.push_back((rng() % num_vertices) * TVK_REF_UNIT +
+				                 rng() % TVK_REF_UNIT);
 			if (i > 0) {	// hang on a random free link of an earlier bead
 				for (;;) {
 					node &p = nodes[rng() % i];
@@ -240,7 +241,7 @@ TEST(tvk_read, random_trees_in_shuffled_layouts)
 			if (n.child2 >= 0)
 				tvk_set_child2(w, n.offset, nodes[n.child2].offset);
 			bead_info info{n.type, false, 0, {}, n.child1 >= 0, n.child2 >= 0};
-			uint32_t data = tvk_u32(&w.bytes[n.offset + 4]);
+			uint32_t data = tvk_u32(&w.bytes[n.offset + TVK_BEAD_OFF_DATA]);
 			if (n.type == TVK_BEAD_POLYGON && data != 0) {
 				info.has_polygon = true;
 				info.texture = n.texture;
@@ -354,25 +355,42 @@ TEST(tvk_read, refuses_malformed_files_with_their_reason)
 	};
 	const refusal cases[] = {
 		{"coordinate table past the end",
-		 [&](base_file &f) { tvk_put_u32(f.w, 68, f.size()); return coord_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_VERTEX_COORD, f.size());
+			 return coord_table;
+		 }},
 		{"coordinate table at 2^32-1",
-		 [&](base_file &f) { tvk_put_u32(f.w, 68, far); return coord_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_VERTEX_COORD, far);
+			 return coord_table;
+		 }},
 		{"vertex table running past the end",
 		 [&](base_file &f) {
-			 tvk_put_u32(f.w, 64, f.size() - 4 * TVK_VERTEX_RECORD_SIZE + 1);
+			 uint32_t at = f.size() - 4 * TVK_VERTEX_RECORD_SIZE + 1;
+			 tvk_put_u32(f.w, TVK_OFF_VERTEX_LIST, at);
 			 return vertex_table;
 		 }},
 		{"vertex table at 2^32-1",
-		 [&](base_file &f) { tvk_put_u32(f.w, 64, far); return vertex_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_VERTEX_LIST, far);
+			 return vertex_table;
+		 }},
 		{"root bead past the end",
-		 [&](base_file &f) { tvk_put_u32(f.w, 60, f.size()); return bead_past(f.size()); }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_BEAD_ROOT, f.size());
+			 return bead_past(f.size());
+		 }},
 		{"root bead across the end",
 		 [&](base_file &f) {
-			 tvk_put_u32(f.w, 60, f.size() - 15);
-			 return bead_past(f.size() - 15);
+			 uint32_t at = f.size() - (TVK_BEAD_RECORD_SIZE - 1);
+			 tvk_put_u32(f.w, TVK_OFF_BEAD_ROOT, at);
+			 return bead_past(at);
 		 }},
 		{"first child past the end",
-		 [&](base_file &f) { tvk_set_child1(f.w, f.root, f.size()); return bead_past(f.size()); }},
+		 [&](base_file &f) {
+			 tvk_set_child1(f.w, f.root, f.size());
+			 return bead_past(f.size());
+		 }},
 		{"second child at 2^32-1",
 		 [&](base_file &f) { tvk_set_child2(f.w, f.root, far); return bead_past(far); }},
 		{"polygon past the end",
@@ -381,16 +399,28 @@ TEST(tvk_read, refuses_malformed_files_with_their_reason)
 			 return polygon_past(f.size());
 		 }},
 		{"polygon at 2^32-1",
-		 [&](base_file &f) { tvk_set_bead_data(f.w, f.root, far); return polygon_past(far); }},
+		 [&](base_file &f) {
+			 tvk_set_bead_data(f.w, f.root, far);
+			 return polygon_past(far);
+		 }},
 		{"4 billion vertices",
-		 [&](base_file &f) { tvk_put_u32(f.w, 16, far); return vertex_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_TOTAL_VERTICES, far);
+			 return vertex_table;
+		 }},
 		{"4 billion coordinates",
-		 [&](base_file &f) { tvk_put_u32(f.w, 20, far); return coord_table; }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, TVK_OFF_TOTAL_COORD, far);
+			 return coord_table;
+		 }},
 		{"4 billion references",
-		 [&](base_file &f) { tvk_put_u32(f.w, f.poly + 44, far); return corners(f, far); }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, f.poly + TVK_POLYGON_OFF_COUNT, far);
+			 return corners(f, far);
+		 }},
 		{"2^30 references (4*count wraps in 32 bits)",
 		 [&](base_file &f) {
-			 tvk_put_u32(f.w, f.poly + 44, 1u << 30);
+			 tvk_put_u32(f.w, f.poly + TVK_POLYGON_OFF_COUNT, 1u << 30);
 			 return corners(f, 1u << 30);
 		 }},
 		{"bead is its own first child",
@@ -409,24 +439,28 @@ TEST(tvk_read, refuses_malformed_files_with_their_reason)
 		 }},
 		{"reference to vertex num_vertices",
 		 [&](base_file &f) {
-			 tvk_put_u32(f.w, f.poly + 48 + 12, 4 * TVK_REF_UNIT);
+			 tvk_put_u32(f.w, f.poly + TVK_POLYGON_OFF_REFS + 12, 4 * TVK_REF_UNIT);
 			 return vertex(f, 4);
 		 }},
 		{"largest reference",
-		 [&](base_file &f) { tvk_put_u32(f.w, f.poly + 48, far); return vertex(f, far / 68); }},
+		 [&](base_file &f) {
+			 tvk_put_u32(f.w, f.poly + TVK_POLYGON_OFF_REFS, far);
+			 return vertex(f, far / TVK_REF_UNIT);
+		 }},
 		{"coordinate number num_coords",
 		 [](base_file &f) {
-			 tvk_put_u32(f.w, f.vertices + 3 * 40 + 28, 2);
+			 uint32_t vertex3 = f.vertices + 3 * TVK_VERTEX_RECORD_SIZE;
+			 tvk_put_u32(f.w, vertex3 + TVK_VERTEX_OFF_COORD, 2);
 			 return std::string("vertex 3 names coordinate 2 of 2");
 		 }},
 		{"coordinate number 2^32-1",
 		 [&](base_file &f) {
-			 tvk_put_u32(f.w, f.vertices + 28, far);
+			 tvk_put_u32(f.w, f.vertices + TVK_VERTEX_OFF_COORD, far);
 			 return std::string("vertex 0 names coordinate 4294967295 of 2");
 		 }},
 		{"BeadRoot 0",
 		 [](base_file &f) {
-			 tvk_put_u32(f.w, 60, 0);
+			 tvk_put_u32(f.w, TVK_OFF_BEAD_ROOT, 0);
 			 return std::string("BeadRoot is 0, the header's own offset");
 		 }},
 		{"two leaves overlapping in one 16-byte block",
@@ -485,7 +519,7 @@ tvk_writer shared_polygon_file(uint32_t sharers, uint32_t corners, size_t pad)
 	uint32_t poly = tvk_add_polygon(w, 0, std::vector<uint32_t>(corners, 0));
 	uint32_t root = tvk_add_chain(w, sharers, 2, TVK_BEAD_POLYGON);
 	for (uint32_t i = 0; i < sharers; i++)
-		tvk_set_bead_data(w, root + 16 * i, poly);
+		tvk_set_bead_data(w, root + TVK_BEAD_RECORD_SIZE * i, poly);
 	tvk_append(w, pad);
 	tvk_set_model_header(w, 1, 1, root, vertices, coords, 1);
 	return w;
@@ -517,7 +551,8 @@ TEST(tvk_read, polygons_of_all_beads_are_bounded_by_the_file_size)
 	// Eight beads share a record of 1,000 corners (4,048 bytes): padded to
 	// exactly eight records' bytes the file loads in full, one byte short it
 	// is refused.
-	const uint32_t sharers = 8, corners = 1000, record = 48 + 4 * corners;
+	const uint32_t sharers = 8, corners = 1000;
+	const size_t record = tvk_polygon_record_size(corners);
 	size_t unpadded = shared_polygon_file(sharers, corners, 0).bytes.size();
 	for (size_t size : {(size_t)sharers * record, (size_t)sharers * record - 1}) {
 		tvk_writer w = shared_polygon_file(sharers, corners, size - unpadded);

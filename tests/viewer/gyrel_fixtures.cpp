@@ -116,7 +116,7 @@ void shared_polygon(tvk_writer &w)
 	const uint32_t n = 8192;
 	uint32_t first = tvk_add_chain(w, n, 2, 4);
 	for (uint32_t i = 0; i < n; i++)
-		tvk_set_bead_data(w, first + 16 * i, p);
+		tvk_set_bead_data(w, first + TVK_BEAD_RECORD_SIZE * i, p);
 	tvk_set_model_header(w, 1, 1, first, v, c, 1.0f);
 }
 
@@ -131,7 +131,7 @@ void chain(tvk_writer &w, int link)
 	const uint32_t n = 1000000;
 	uint32_t first = tvk_add_chain(w, n, link, 4);
 	// The chain's beads are 16 bytes each, one after another.
-	tvk_set_bead_data(w, first + (n - 1) * 16, p);
+	tvk_set_bead_data(w, first + (n - 1) * TVK_BEAD_RECORD_SIZE, p);
 	tvk_set_model_header(w, 3, 3, first, v, c, 2.0f);
 }
 

@@ -21,7 +21,6 @@ for model in cube square_r0 square_rneg square_rinf square_rnan; do
 	quit_gyrel "$model"
 	got=$(far "$model")
 	if [ "$model" = cube ]; then
-		want=12
 		[ "$got" = 12 ] || fail "$model: far plane $got, expected 12"
 	else
 		want=$(awk 'BEGIN { printf "%.6f", 4 * sqrt(2) }')

@@ -1,10 +1,12 @@
-#include "tvk_mesh.h"
+#include "tvk_write.h"
 
 #include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include "tvk_radius.h"
 
 void tvk_mesh_add_polygon(tvk_mesh &mesh, int32_t texture, const uint32_t *corners,
                           uint32_t count)
@@ -14,27 +16,13 @@ void tvk_mesh_add_polygon(tvk_mesh &mesh, int32_t texture, const uint32_t *corne
 	mesh.starts.push_back((uint32_t)mesh.indices.size());
 }
 
-float tvk_mesh_bounding_radius(const tvk_mesh &mesh)
-{
-	double r2 = 0;
-	for (const tvk_coord &c : mesh.coords) {
-		double d = (double)c.x * c.x + (double)c.y * c.y + (double)c.z * c.z;
-		if (d > r2)
-			r2 = d;
-	}
-	return (float)std::sqrt(r2);
-}
-
 float tvk_mesh_view_radius(const tvk_mesh &mesh)
 {
-	float r = tvk_mesh_bounding_radius(mesh);
+	float r = tvk_bounding_radius(mesh.coords.data(), mesh.coords.size());
 	return std::fmax(2 * r, r + 2);
 }
 
 namespace {
-
-constexpr uint32_t BEAD_SIZE = 16;
-constexpr uint32_t POLYGON_HEAD_SIZE = 48;
 
 // A chain of the mesh's polygons, for a mesh without a tree of its own.
 std::vector<tvk_mesh_bead> polygon_chain(const tvk_mesh &mesh)
@@ -54,9 +42,9 @@ struct layout {
 uint64_t bead_bytes(const tvk_mesh &mesh, const tvk_mesh_bead &b)
 {
 	if (b.polygon == TVK_MESH_NO_POLYGON)
-		return BEAD_SIZE;
-	return BEAD_SIZE + POLYGON_HEAD_SIZE +
-	       4 * (uint64_t)(mesh.starts[b.polygon + 1] - mesh.starts[b.polygon]);
+		return TVK_BEAD_RECORD_SIZE;
+	return TVK_BEAD_RECORD_SIZE +
+	       tvk_polygon_record_size(mesh.starts[b.polygon + 1] - mesh.starts[b.polygon]);
 }
 
 // Links point forward and each bead has at most one parent, so the loader
@@ -147,29 +135,20 @@ void flush_words(word_out &w)
 	w.used = 0;
 }
 
+// A record is put together in place, its unused bytes zero, then copied in.
+void put_bytes(word_out &w, const unsigned char *bytes, size_t n)
+{
+	if (w.used + n > sizeof w.buf)
+		flush_words(w);
+	std::memcpy(w.buf + w.used, bytes, n);
+	w.used += n;
+}
+
 void put_u32(word_out &w, uint32_t v)
 {
-	if (w.used + 4 > sizeof w.buf)
-		flush_words(w);
-	unsigned char *b = w.buf + w.used;
-	b[0] = (unsigned char)v;
-	b[1] = (unsigned char)(v >> 8);
-	b[2] = (unsigned char)(v >> 16);
-	b[3] = (unsigned char)(v >> 24);
-	w.used += 4;
-}
-
-void put_f32(word_out &w, float f)
-{
-	uint32_t v;
-	std::memcpy(&v, &f, sizeof v);
-	put_u32(w, v);
-}
-
-void put_zeros(word_out &w, uint32_t n)
-{
-	for (uint32_t i = 0; i < n; i += 4)
-		put_u32(w, 0);
+	unsigned char b[4];
+	tvk_store_u32(b, v);
+	put_bytes(w, b, sizeof b);
 }
 
 void bounds(const tvk_mesh &mesh, float lo[3], float hi[3])
@@ -200,45 +179,41 @@ int32_t texture_count(const tvk_mesh &mesh)
 // number of textures and the bounding box. Fields with nothing to say are 0.
 void write_header(word_out &w, const tvk_mesh &mesh, const layout &l, float radius)
 {
-	float lo[3], hi[3];
-	bounds(mesh, lo, hi);
-	put_u32(w, l.total);
-	put_u32(w, TVK_HEADER_SIZE);
-	put_u32(w, 0);
-	put_u32(w, 0);
-	put_u32(w, (uint32_t)mesh.vertices.size());
-	put_u32(w, (uint32_t)mesh.coords.size());
-	put_u32(w, (uint32_t)texture_count(mesh));
-	put_zeros(w, 60 - 28);
-	put_u32(w, l.beads[0]);
-	put_u32(w, l.vertices);
-	put_u32(w, l.coords);
-	put_zeros(w, 80 - 72);
-	for (float v : lo)
-		put_f32(w, v);
-	for (float v : hi)
-		put_f32(w, v);
-	put_f32(w, radius);
-	put_zeros(w, TVK_HEADER_SIZE - 108);
+	tvk_header h;
+	std::memset(&h, 0, sizeof h);
+	h.TotalSize = (int32_t)l.total;
+	h.StructureSize = TVK_HEADER_SIZE;
+	h.TotalVertices = (int32_t)mesh.vertices.size();
+	h.TotalCoord = (int32_t)mesh.coords.size();
+	h.TotalTextures = texture_count(mesh);
+	h.BeadRoot = l.beads[0];
+	h.VertexList = l.vertices;
+	h.VertexCoord = l.coords;
+	bounds(mesh, h.ObjectMin, h.ObjectMax);
+	h.ObjectRadius = radius;
+	unsigned char bytes[TVK_HEADER_SIZE];
+	tvk_encode_header(h, bytes);
+	put_bytes(w, bytes, sizeof bytes);
 }
 
 void write_tables(word_out &w, const tvk_mesh &mesh)
 {
 	for (const tvk_coord &c : mesh.coords) {
-		put_f32(w, c.x);
-		put_f32(w, c.y);
-		put_f32(w, c.z);
-		put_zeros(w, 8);
+		unsigned char r[TVK_COORD_RECORD_SIZE] = {};
+		unsigned char *xyz = r + TVK_COORD_OFF_XYZ;
+		tvk_store_f32(xyz, c.x);
+		tvk_store_f32(xyz + 4, c.y);
+		tvk_store_f32(xyz + 8, c.z);
+		put_bytes(w, r, sizeof r);
 	}
 	for (const tvk_vertex &v : mesh.vertices) {
-		put_u32(w, 0);
-		for (float n : v.normal)
-			put_f32(w, n);
-		put_f32(w, v.texcoord[0]);
-		put_f32(w, v.texcoord[1]);
-		put_u32(w, 0);
-		put_u32(w, v.coord);
-		put_zeros(w, 8);
+		unsigned char r[TVK_VERTEX_RECORD_SIZE] = {};
+		for (int k = 0; k < 3; k++)
+			tvk_store_f32(r + TVK_VERTEX_OFF_NORMAL + 4 * k, v.normal[k]);
+		for (int k = 0; k < 2; k++)
+			tvk_store_f32(r + TVK_VERTEX_OFF_TEXCOORD + 4 * k, v.texcoord[k]);
+		tvk_store_u32(r + TVK_VERTEX_OFF_COORD, v.coord);
+		put_bytes(w, r, sizeof r);
 	}
 }
 
@@ -248,17 +223,20 @@ void write_beads(word_out &w, const tvk_mesh &mesh, const std::vector<tvk_mesh_b
 	for (size_t i = 0; i < beads.size(); i++) {
 		const tvk_mesh_bead &b = beads[i];
 		bool has_polygon = b.polygon != TVK_MESH_NO_POLYGON;
-		put_u32(w, b.type);
-		put_u32(w, has_polygon ? l.beads[i] + BEAD_SIZE : 0);
-		put_u32(w, b.child1 ? l.beads[b.child1] : 0);
-		put_u32(w, b.child2 ? l.beads[b.child2] : 0);
+		unsigned char r[TVK_BEAD_RECORD_SIZE];
+		uint32_t polygon = has_polygon ? l.beads[i] + TVK_BEAD_RECORD_SIZE : 0;
+		tvk_store_u32(r + TVK_BEAD_OFF_TYPE, b.type);
+		tvk_store_u32(r + TVK_BEAD_OFF_DATA, polygon);
+		tvk_store_u32(r + TVK_BEAD_OFF_CHILD1, b.child1 ? l.beads[b.child1] : 0);
+		tvk_store_u32(r + TVK_BEAD_OFF_CHILD2, b.child2 ? l.beads[b.child2] : 0);
+		put_bytes(w, r, sizeof r);
 		if (!has_polygon)
 			continue;
 		uint32_t first = mesh.starts[b.polygon], end = mesh.starts[b.polygon + 1];
-		put_zeros(w, 32);
-		put_u32(w, (uint32_t)mesh.textures[b.polygon]);
-		put_zeros(w, 8);
-		put_u32(w, end - first);
+		unsigned char head[TVK_POLYGON_HEAD_SIZE] = {};
+		tvk_store_u32(head + TVK_POLYGON_OFF_TEXTURE, (uint32_t)mesh.textures[b.polygon]);
+		tvk_store_u32(head + TVK_POLYGON_OFF_COUNT, end - first);
+		put_bytes(w, head, sizeof head);
 		for (uint32_t k = first; k < end; k++)
 			put_u32(w, mesh.indices[k] * TVK_REF_UNIT);
 	}

@@ -1,7 +1,7 @@
 // A polygon mesh in the shape of a tvk model, and the writer that lays it
 // out as a tvk file. Used by tvkconv and the benchmark's mesh generator.
-#ifndef TVK_MESH_H
-#define TVK_MESH_H
+#ifndef TVK_WRITE_H
+#define TVK_WRITE_H
 
 #include <cstdint>
 #include <cstdio>
@@ -42,14 +42,11 @@ inline size_t tvk_mesh_polygon_count(const tvk_mesh &mesh)
 	return mesh.textures.size();
 }
 
-// Farthest distance of a coordinate from the origin, about which the viewer
-// turns the model.
-float tvk_mesh_bounding_radius(const tvk_mesh &mesh);
-
 // The view radius that shows the whole mesh: the viewer puts the eye one
 // radius from the origin with a 90 degree field of view and the near plane
-// at 1. Twice the bounding radius keeps the model well inside the view, and
-// at least 2 more than it keeps small models clear of the near plane.
+// at 1. Twice the bounding radius (tvk_bounding_radius: the farthest finite
+// coordinate) keeps the model well inside the view, and at least 2 more than
+// it keeps small models clear of the near plane.
 float tvk_mesh_view_radius(const tvk_mesh &mesh);
 
 // Writes the mesh as a tvk file: header, coordinate table, vertex table,
