@@ -18,7 +18,9 @@ const int32_t *field_table_for(int opcode);
 const int32_t *width_list_for(int opcode);
 
 // Converts a record that read_record returned, in place. Writes the switch
-// message for a switch record with more than one mask.
+// message for a switch record with more than one mask. Character fields
+// are never converted, but a name with no zero runs on over the values
+// after its field: take names before this.
 void convert_record(flt_record *record);
 
 // Both convert only whole values that lie inside the size bytes given, so
