@@ -75,32 +75,30 @@ inline uint64_t hash_bytes(const void *data, size_t n)
 	return h;
 }
 
-// The slot of the word that equal(word) accepts among those of the given
-// hash, or else the empty slot where such a word goes. Needs a table with
-// slots (capacity above 0).
+// The index of the slot whose word equal(word) accepts among those of the
+// given hash, or else of the empty slot where such a word goes. Needs a
+// table with slots (capacity above 0).
 template <typename Equal>
-uint64_t *hash_probe(const hash_table &t, uint64_t hash, Equal equal)
+size_t hash_probe(const hash_table &t, uint64_t hash, Equal equal)
 {
 	size_t mask = t.capacity - 1;
-	for (size_t i = (size_t)hash & mask;; i = (i + 1) & mask) {
-		uint64_t *slot = t.slots + i;
-		if (*slot == 0 || equal(*slot))
-			return slot;
-	}
+	for (size_t i = (size_t)hash & mask;; i = (i + 1) & mask)
+		if (t.slots[i] == 0 || equal(t.slots[i]))
+			return i;
 }
 
 // The word that equal accepts, or 0.
 template <typename Equal>
 uint64_t hash_find(const hash_table &t, uint64_t hash, Equal equal)
 {
-	return t.capacity ? *hash_probe(t, hash, equal) : 0;
+	return t.capacity ? t.slots[hash_probe(t, hash, equal)] : 0;
 }
 
-// Stores word in the empty slot that hash_probe returned after
-// hash_reserve made room.
-inline void hash_put(hash_table &t, uint64_t *slot, uint64_t word)
+// Stores word in the empty slot that hash_probe found after hash_reserve
+// made room.
+inline void hash_put(hash_table &t, size_t slot, uint64_t word)
 {
-	*slot = word;
+	t.slots[slot] = word;
 	t.count++;
 }
 
@@ -113,8 +111,8 @@ inline void hash_insert(hash_table &t, uint64_t hash, uint64_t word)
 
 // Makes room for one more word: a table that would be more than half full
 // is doubled, each word placed again by hash_of(word). False when no memory
-// is left, with the table as it was. A slot that hash_probe returned
-// before is stale after this.
+// is left, with the table as it was. A slot that hash_probe found before
+// is stale after this.
 template <typename HashOf>
 bool hash_reserve(hash_table &t, HashOf hash_of)
 {

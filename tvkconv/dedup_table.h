@@ -28,11 +28,11 @@ uint32_t dedup_find(dedup_table &t, uint64_t hash, uint32_t count, Equal equal, 
 	if (!hash_reserve(t.table, [&](uint64_t word) { return rehash(index_of(word)); }))
 		throw std::bad_alloc();
 	uint64_t tag = hash >> 32 << 32;
-	uint64_t *slot = hash_probe(t.table, hash, [&](uint64_t word) {
+	size_t slot = hash_probe(t.table, hash, [&](uint64_t word) {
 		return (word >> 32 << 32) == tag && equal(index_of(word));
 	});
-	if (*slot)
-		return index_of(*slot);
+	if (uint64_t word = t.table.slots[slot])
+		return index_of(word);
 	hash_put(t.table, slot, tag | ((uint64_t)count + 1));
 	return count;
 }

@@ -25,11 +25,11 @@ struct point_set {
 	size_t add(const point &p)
 	{
 		EXPECT_TRUE(hash_reserve(table, [&](uint64_t w) { return hash_of(index_of(w)); }));
-		uint64_t *slot = hash_probe(table, hash_bytes(&p, sizeof p), [&](uint64_t w) {
+		size_t slot = hash_probe(table, hash_bytes(&p, sizeof p), [&](uint64_t w) {
 			return std::memcmp(&points[index_of(w)], &p, sizeof p) == 0;
 		});
-		if (*slot)
-			return index_of(*slot);
+		if (uint64_t word = table.slots[slot])
+			return index_of(word);
 		points.push_back(p);
 		hash_put(table, slot, points.size());
 		return points.size() - 1;
