@@ -127,6 +127,8 @@ static int read_master(binary_file &file, lod_list &lods)
 		flt_record *record = read_record(file);
 		if (!record)
 			return LODS_RECORD_FAILED;
+		// The reference's name is taken from the file's bytes, before the
+		// record's values are put in the host's order.
 		if (record->opcode == OPCODE_LOD) {
 			current = append_lod(lods, last);
 			if (!current) {
