@@ -8,6 +8,12 @@
 
 namespace {
 
+// Which bytes of a record are values, per opcode, in one of two forms.
+// field_table: a count N, then N triples (count, offset, width): count
+// consecutive values of width bytes from offset (header included).
+// width_list: widths ended by -1, walked from the byte after the header;
+// 2, 4 and 8 are values to decode, any other width is a run of bytes
+// passed over.
 const int32_t header_table[] = {11,
 	2, 12, 4,	5, 52, 2,	15, 64, 4,	2, 124, 2,
 	1, 128, 4,	4, 132, 8,	10, 164, 2,	1, 184, 4,
@@ -105,24 +111,6 @@ const conversion *find_conversion(int opcode)
 	return opcode >= 0 && opcode < 256 ? by_opcode_index.by_opcode[opcode] : nullptr;
 }
 
-// Big-endian values assembled from their bytes, so that the same code is
-// right on hosts of either order; compilers turn each into one load and
-// one byte swap (or a plain load on a big-endian host).
-inline uint16_t big_endian16(const unsigned char *p)
-{
-	return (uint16_t)(p[0] << 8 | p[1]);
-}
-
-inline uint32_t big_endian32(const unsigned char *p)
-{
-	return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-inline uint64_t big_endian64(const unsigned char *p)
-{
-	return (uint64_t)big_endian32(p) << 32 | big_endian32(p + 4);
-}
-
 // Decodes one big-endian value in place into the host's order; other
 // widths are left alone.
 inline void value_to_host(unsigned char *p, int width)
@@ -163,23 +151,9 @@ void check_switch_masks(const unsigned char *record, size_t size)
 		std::puts("Switch can only have 1 mask");
 }
 
-} // namespace
-
-const int32_t *field_table_for(int opcode)
-{
-	const conversion *c = find_conversion(opcode);
-	return c ? c->fields : nullptr;
-}
-
-const int32_t *width_list_for(int opcode)
-{
-	const conversion *c = find_conversion(opcode);
-	return c ? c->widths : nullptr;
-}
-
 // Decodes count values of one width from p; a loop per width, so that
 // each value costs one load, one byte swap and one store.
-static void values_to_host(unsigned char *p, size_t count, int width)
+void values_to_host(unsigned char *p, size_t count, int width)
 {
 	switch (width) {
 	case 2:
@@ -197,6 +171,8 @@ static void values_to_host(unsigned char *p, size_t count, int width)
 	}
 }
 
+// Converts only the whole values that lie inside the size bytes given, so
+// a record shorter than its table is converted as far as it reaches.
 void swap_by_table(unsigned char *record, size_t size, const int32_t *table)
 {
 	int32_t triples = table[0];
@@ -215,6 +191,7 @@ void swap_by_table(unsigned char *record, size_t size, const int32_t *table)
 	}
 }
 
+// Bounded like swap_by_table.
 void swap_by_widths(unsigned char *start, size_t size, const int32_t *list)
 {
 	size_t at = 0;
@@ -228,6 +205,8 @@ void swap_by_widths(unsigned char *start, size_t size, const int32_t *list)
 		at += width;
 	}
 }
+
+} // namespace
 
 void convert_record(flt_record *record)
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "binary_file.h"
+#include "byte_order.h"
 
 namespace {
 
@@ -44,12 +45,6 @@ constexpr structure_size_table make_size_index()
 	for (const opcode_size &s : known_sizes)
 		index.size[s.opcode] = s.size;
 	return index;
-}
-
-// A big-endian 16-bit word, whatever the host's order.
-inline uint16_t big_endian16(const unsigned char *p)
-{
-	return (uint16_t)(p[0] << 8 | p[1]);
 }
 
 } // namespace

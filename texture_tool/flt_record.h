@@ -106,8 +106,11 @@ size_t base_name_offset(const char *name);
 // Copies the base name of the file that a texture palette or external
 // reference record names (the string 4 bytes in) into field, at most keep
 // characters, and zero-fills the rest of the field (size keep + 1 or more).
-// The name is bounded by the record's buffer: a record longer than its
-// structure may hold no zero at all.
+// The name runs to its first zero or to the end of the record's buffer, so
+// a name that fills its field runs on over the numeric words after it:
+// take it from the record as read_record returned it, before
+// convert_record puts those words in the host's order, or the name would
+// depend on the host.
 void copy_record_base_name(const flt_record *record, char *field, size_t field_size,
                            size_t keep);
 

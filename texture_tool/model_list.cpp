@@ -127,7 +127,8 @@ static int read_master(binary_file &file, lod_list &lods)
 		flt_record *record = read_record(file);
 		if (!record)
 			return LODS_RECORD_FAILED;
-		convert_record(record);
+		// The reference's name is taken from the file's bytes, before the
+		// record's values are put in the host's order.
 		if (record->opcode == OPCODE_LOD) {
 			current = append_lod(lods, last);
 			if (!current) {
@@ -137,6 +138,7 @@ static int read_master(binary_file &file, lod_list &lods)
 		} else if (record->opcode == OPCODE_EXTERNAL_REFERENCE && current) {
 			copy_record_base_name(record, current->name, LOD_NAME_SIZE, LOD_NAME_SIZE - 1);
 		}
+		convert_record(record);
 		free_record(record);
 	}
 	return LODS_FOUND;

@@ -86,8 +86,9 @@ int scan_file(binary_file &file, texture_registry &registry)
 		flt_record *record = read_record(file);
 		if (!record)
 			return 1;
-		convert_record(record);
+		// The name is taken from the file's bytes, before the conversion.
 		int registered = register_texture(registry, record);
+		convert_record(record);
 		free_record(record);
 		if (registered < 0)
 			return no_texture_memory();

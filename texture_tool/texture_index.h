@@ -6,16 +6,13 @@
 #ifndef TEXTURE_INDEX_H
 #define TEXTURE_INDEX_H
 
-#include <cstddef>
+#include "hash_table.h"
 
 struct texture_entry;
 
-// Open addressing with linear probing over a power-of-two table of entry
-// pointers, kept at most half full. Owns the table, not the entries.
+// The entries' addresses in a hash table. Owns the table, not the entries.
 struct texture_index {
-	texture_entry **slots = nullptr;
-	size_t capacity = 0;
-	size_t count = 0;
+	hash_table table;
 };
 
 // The entry whose name equals name as compared, or nullptr.
@@ -25,7 +22,8 @@ texture_entry *index_find(const texture_index &index, const char *name);
 // index as it was.
 bool index_reserve(texture_index &index);
 
-// Adds e. Needs the room that index_reserve made.
+// Adds e, whose name the index does not hold yet. Needs the room that
+// index_reserve made.
 void index_add(texture_index &index, texture_entry *e);
 
 // Frees the table; the entries are the registry's to free.

@@ -38,8 +38,9 @@ struct texture_registry {
 // Frees every entry and the index, and sets next_id to 0.
 void clear_registry(texture_registry &registry);
 
-// Offers one converted record. 0: not a texture palette record; 1: its
-// texture is registered (new or known); -1: no memory left.
+// Offers one record as read_record returned it, before convert_record (the
+// name is read from the file's bytes). 0: not a texture palette record; 1:
+// its texture is registered (new or known); -1: no memory left.
 int register_texture(texture_registry &registry, const flt_record *record);
 
 // Loads the list at path through the closed input side of file, which is

@@ -44,16 +44,10 @@ uint32_t add_coord(converter &c, const aiVector3D &p)
 {
 	std::vector<tvk_coord> &coords = c.result->mesh.coords;
 	tvk_coord k = {p.x, p.y, p.z};
-	uint32_t w[3];
-	std::memcpy(w, &k, sizeof w);
 	auto same = [&](uint32_t i) { return std::memcmp(&coords[i], &k, sizeof k) == 0; };
-	auto rehash = [&](uint32_t i) {
-		uint32_t v[3];
-		std::memcpy(v, &coords[i], sizeof v);
-		return dedup_hash(v, 3);
-	};
+	auto rehash = [&](uint32_t i) { return hash_bytes(&coords[i], sizeof k); };
 	uint32_t n = (uint32_t)coords.size();
-	uint32_t i = dedup_find(c.coord_set, dedup_hash(w, 3), n, same, rehash);
+	uint32_t i = dedup_find(c.coord_set, hash_bytes(&k, sizeof k), n, same, rehash);
 	if (i == n) {
 		coords.push_back(k);
 		c.coord_vertices.push_back(UNSET);

@@ -8,6 +8,7 @@
 # usage: bench/first_frame/run.sh [build-folder] [rounds]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../median.sh"
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-5}
 gyrel=$build/viewer/gyrel
@@ -64,12 +65,8 @@ for ((r = 1; r <= rounds; r++)); do
 done
 
 # Runner: start wall cpu peak status; clock: name value pairs from field 6.
-awk -v rounds="$rounds" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" '
-function median(a, n,   i, j, t) {
-	for (i = 2; i <= n; i++)
-		for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-	return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-}
+# median() sorts its array, so t[1] and t[n] are then the least and most.
+awk -v rounds="$rounds" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" "$median_awk"'
 {
 	prog = FILENAME ~ /gyrel/ ? "g" : "o"
 	n[prog]++

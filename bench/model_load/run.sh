@@ -11,6 +11,7 @@
 # Build first (cmake --build BUILD); a plain, unsanitized build measures
 # what users get.
 set -euo pipefail
+. "$(dirname "$0")/../median.sh"
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-7}
 bin=$build/bench/model_load
@@ -35,9 +36,8 @@ msg=$(headless "$gyrel" "$tvk" 2>&1 || true)
 # Warm the page cache so that every contender reads from memory.
 cat "$tvk" "$ply" >/dev/null
 
-median() {	# file column
-	cut -d' ' -f"$2" "$1" | sort -g | awk '{ v[NR] = $1 } END {
-		print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+column_median() {	# file column
+	cut -d' ' -f"$2" "$1" | median
 }
 
 for f in gyrel assimp loader cat; do : >"$data/$f.txt"; done
@@ -47,11 +47,11 @@ for ((r = 1; r <= rounds; r++)); do
 	"$bin/model_load_bench" tvk "$tvk" >>"$data/loader.txt"
 	"$bin/model_load_bench" cat "$tvk" >>"$data/cat.txt"
 done
-awk -v gw="$(median "$data/gyrel.txt" 1)" -v gc="$(median "$data/gyrel.txt" 2)" \
-	-v aw="$(median "$data/assimp.txt" 1)" -v ac="$(median "$data/assimp.txt" 2)" \
-	-v lw="$(median "$data/loader.txt" 1)" -v lc="$(median "$data/loader.txt" 2)" \
-	-v cw="$(median "$data/cat.txt" 1)" -v cc="$(median "$data/cat.txt" 2)" \
-	-v gr="$(median "$data/gyrel.txt" 3)" -v ar="$(median "$data/assimp.txt" 3)" \
+awk -v gw="$(column_median "$data/gyrel.txt" 1)" -v gc="$(column_median "$data/gyrel.txt" 2)" \
+	-v aw="$(column_median "$data/assimp.txt" 1)" -v ac="$(column_median "$data/assimp.txt" 2)" \
+	-v lw="$(column_median "$data/loader.txt" 1)" -v lc="$(column_median "$data/loader.txt" 2)" \
+	-v cw="$(column_median "$data/cat.txt" 1)" -v cc="$(column_median "$data/cat.txt" 2)" \
+	-v gr="$(column_median "$data/gyrel.txt" 3)" -v ar="$(column_median "$data/assimp.txt" 3)" \
 	-v tsize="$(stat -c %s "$tvk")" -v psize="$(stat -c %s "$ply")" \
 	-v rounds="$rounds" -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
 	mib = 1024 * 1024
@@ -86,9 +86,9 @@ conversion() {
 	local msg
 	msg=$(headless "$gyrel" "$out" 2>&1 || true)
 	[[ $msg == "SDL_Init error: "* ]] || { echo "gyrel did not load the converted mesh: $msg" >&2; return 1; }
-	awk -v cw="$(median "$data/conv.txt" 1)" -v cc="$(median "$data/conv.txt" 2)" \
-		-v aw="$(median "$data/conv_assimp.txt" 1)" -v ac="$(median "$data/conv_assimp.txt" 2)" \
-		-v cr="$(median "$data/conv.txt" 3)" -v size="$(stat -c %s "$out")" 'BEGIN {
+	awk -v cw="$(column_median "$data/conv.txt" 1)" -v cc="$(column_median "$data/conv.txt" 2)" \
+		-v aw="$(column_median "$data/conv_assimp.txt" 1)" -v ac="$(column_median "$data/conv_assimp.txt" 2)" \
+		-v cr="$(column_median "$data/conv.txt" 3)" -v size="$(stat -c %s "$out")" 'BEGIN {
 		printf "\ntvkconv mesh.ply -> tvk (%.1f MiB), loads in gyrel\n", size / 1024 / 1024
 		printf "%-34s %9s %9s %10s\n", "", "wall s", "cpu s", "peak MiB"
 		printf "%-34s %9.3f %9.3f %10.1f\n", "tvkconv process", cw, cc, cr / 1024

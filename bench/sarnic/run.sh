@@ -15,6 +15,7 @@
 #
 # Usage: bench/sarnic/run.sh <build folder> [rounds] [scan|registry|all]
 set -euo pipefail
+. "$(dirname "$0")/../median.sh"
 build=$(cd "${1:?usage: run.sh <build folder> [rounds] [scan|registry|all]}" && pwd)
 rounds=${2:-5}
 which=${3:-all}
@@ -31,7 +32,6 @@ measure() {
 	echo "$t" | awk '{printf "%s %.3f\n", $1, $2 + $3}'
 }
 with_mimalloc() { LD_PRELOAD=$mimalloc MIMALLOC_LARGE_OS_PAGES=1 "$@"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 run_done() { "$@" | tail -1 | grep -qx Done || { echo "Sarnic failed: $*" >&2; exit 1; }; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
@@ -47,7 +47,7 @@ record() {	# variant, command...
 # "median wall median cpu" of a variant.
 medians() {
 	# shellcheck disable=SC2086
-	echo "$(median ${wall[$1]}) $(median ${cpu[$1]})"
+	echo "$(printf '%s\n' ${wall[$1]} | median) $(printf '%s\n' ${cpu[$1]} | median)"
 }
 
 scan() {

@@ -66,6 +66,29 @@ flt_writer every_record_kind()
 	return w;
 }
 
+// Names that fill their 200-byte field and run on over the numeric words
+// after it: a texture palette alone in its file, and a master whose second
+// level is named so. Read after conversion, they would differ by host.
+bool write_unended_names()
+{
+	const std::string field(200, 'x');
+	flt_writer palette;
+	size_t t = flt_add_record(palette, 64, FLT_TEXTURE_PALETTE_SIZE);
+	flt_put_string(palette, t + 4, field + "/ABCDEFGHIJK");
+	flt_writer master = flt_master_file({"plain.flt"}, 10.0);
+	flt_add_lod(master, 20.0, 10.0);
+	size_t r = flt_add_record(master, 63, FLT_EXTERNAL_REFERENCE_SIZE);
+	flt_put_string(master, r + 4, field + "/lod.flt");
+	flt_level level;
+	level.textures = {"maps/plain.rgb"};
+	flt_level unended = level;
+	unended.textures = {"maps/lod.rgb"};
+	return write_flt(palette, "unended_name.flt") && write_flt(master, "unended.FLT") &&
+	       write_flt(flt_level_file(level), "plain.flt") &&
+	       write_flt(flt_level_file(unended), "lod.flt") &&
+	       write_bytes("1 unended.flt\n", "unended.lst");
+}
+
 // Level-of-detail master and level files, as a model list names them.
 bool write_models()
 {
@@ -154,7 +177,7 @@ int main(int argc, char **argv)
 	}
 	dir = argv[1];
 	if (!write_flt(every_record_kind(), "every_kind.flt") || !write_models() || !write_lists() ||
-	    !write_tvk_files()) {
+	    !write_tvk_files() || !write_unended_names()) {
 		std::fprintf(stderr, "make_cross_inputs: cannot write into %s\n", dir.c_str());
 		return 1;
 	}

@@ -138,10 +138,13 @@ e2e() {
 	done
 	run_case tvkdump_missing "" 'tvkdump none.tvk; echo "status $?"; tvkdump; echo "status $?"'
 
-	# Sarnic, one file: every record kind, samples, foreign files.
-	for f in every_kind.flt tank_hi.flt tower.flt "${foreign[@]}"; do
+	# Sarnic, one file: every record kind, a name that runs on past its
+	# field, samples, foreign files.
+	for f in every_kind.flt unended_name.flt tank_hi.flt tower.flt "${foreign[@]}"; do
 		run_case "single_$f" "$f" 'Sarnic '"$f"' -s -oout.lst; echo "status $?"'
 	done
+	run_case unended_reference "unended.lst unended.FLT plain.flt lod.flt" \
+		'Sarnic unended.lst; echo "status $?"'
 	# Model lists, written anew and inserted into lists of every shape.
 	run_case list_mode "$models" 'Sarnic models.lst; echo "status $?"'
 	run_case samples_list "$samples" 'printf "1 tank.flt T\n2 truck.flt\n3 tower.flt W\n" >m.lst

@@ -1,11 +1,9 @@
-// convert_record: which bytes of each record are decoded, and what the
-// values read afterwards. The file's values are big-endian; after the
-// conversion they stand in the host's order, which reverses them on a
-// little-endian host and leaves them on a big-endian one.
+// convert_record: what a reader of a converted record sees. The values
+// stand in the host's order whatever the host, the characters stay as the
+// file holds them, and a switch record with more than one mask is reported.
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,97 +33,20 @@ struct test_record {
 		std::memcpy(&v, bytes() + offset, sizeof v);
 		return v;
 	}
+	// What convert_record writes to the standard output.
+	std::string convert()
+	{
+		testing::internal::CaptureStdout();
+		convert_record(r);
+		return testing::internal::GetCapturedStdout();
+	}
 };
-
-// "2x4@12 1x8@16": the big-endian values at those places as the host
-// stores them, written the way the record layouts give them.
-std::vector<unsigned char> in_host_order(std::vector<unsigned char> bytes, const char *values)
-{
-	if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
-		return bytes;
-	std::istringstream in(values);
-	std::string item;
-	while (in >> item) {
-		size_t count, width, offset;
-		char x, at;
-		std::istringstream(item) >> count >> x >> width >> at >> offset;
-		for (size_t i = 0; i < count; i++)
-			std::reverse(bytes.begin() + offset + i * width,
-			             bytes.begin() + offset + (i + 1) * width);
-	}
-	return bytes;
-}
-
-// Every record kind with a table, filled with distinct bytes: exactly the
-// listed values come out in host order and every other byte stays.
-TEST(convert_record, converts_exactly_the_values_of_each_record_kind)
-{
-	struct kind {
-		int opcode;
-		const char *values;
-	};
-	const kind kinds[] = {
-		{OPCODE_HEADER, "2x4@12 5x2@52 15x4@64 2x2@124 1x4@128 4x8@132 10x2@164 1x4@184 "
-		                "8x8@188 2x2@252 1x4@256"},
-		{OPCODE_GROUP, "2x2@12 1x4@16 3x2@20 1x4@28"},
-		{OPCODE_OBJECT, "1x4@12 6x2@16"},
-		{OPCODE_POLYGON, "1x4@12 1x2@16 2x2@20 5x2@26 1x4@36 1x2@40 1x4@44 2x4@56"},
-		{OPCODE_DEGREE_OF_FREEDOM, "45x8@16"},
-		{OPCODE_COLOR_TABLE, "512x4@132"},
-		{OPCODE_MATRIX, "16x4@4"},
-		{OPCODE_BINARY_SEPARATING_PLANE, "4x8@16"},
-		{OPCODE_EXTERNAL_REFERENCE, "1x4@208"},
-		{OPCODE_TEXTURE_REFERENCE_RECORD, "3x4@204"},
-		{OPCODE_SHARED_VERTEX_TABLE, "1x4@4"},
-		{OPCODE_VERTEX_COORDINATE, "2x2@4 3x8@8 2x4@32"},
-		{OPCODE_VERTEX_WITH_NORMAL, "2x2@4 3x8@8 4x4@32"},
-		{OPCODE_VERTEX_WITH_NORMAL_AND_UV, "2x2@4 3x8@8 6x4@32"},
-		{OPCODE_VERTEX_WITH_UV, "2x2@4 3x8@8 4x4@32"},
-		{OPCODE_LOD, "1x4@12 2x8@16 2x2@32 1x4@36 4x8@40"},
-		{OPCODE_BOUNDING_BOX, "6x8@8"},
-		{OPCODE_TRANSLATE_TRANSFORM, "1x4@4 6x8@8"},
-		{OPCODE_ROTATE_ABOUT_POINT_TRANSFORM, "1x4@4 3x8@8 4x4@32"},
-		{OPCODE_PUT_TRANSFORM, "1x4@4 18x8@8"},
-		{OPCODE_SWITCH, "4x4@12"},
-		{OPCODE_BOUNDING_SPHERE, "1x8@8"},
-		{OPCODE_MATERIAL_PALETTE, "1x4@4 16x4@20"},
-		{OPCODE_LONG_ID, ""},
-		{10, ""},
-		{200, ""},
-	};
-	for (const kind &k : kinds) {
-		SCOPED_TRACE(testing::Message() << "opcode " << k.opcode);
-		uint16_t length = k.opcode == OPCODE_MATRIX ? 68 : k.opcode == OPCODE_SWITCH ? 28 : 300;
-		std::vector<unsigned char> body(length - 4);
-		for (size_t i = 0; i < body.size(); i++)
-			body[i] = (unsigned char)(i * 13 + i / 256 + 1);
-		test_record rec(k.opcode, length, body);
-		if (k.opcode == OPCODE_SWITCH)
-			std::memset(rec.bytes() + 16, 0, 4);	// one mask: no message
-		std::vector<unsigned char> expected = in_host_order(rec.all(), k.values);
-		convert_record(rec.r);
-		EXPECT_EQ(rec.all(), expected);
-	}
-}
-
-TEST(convert_record, material_table_converts_15_words_of_each_of_64_entries)
-{
-	std::ostringstream values;
-	for (int k = 0; k < 64; k++)
-		values << "15x4@" << 4 + 184 * k << " ";
-	test_record rec(OPCODE_MATERIAL_TABLE, 11780, std::vector<unsigned char>(11776, 0));
-	for (size_t i = 4; i < 11780; i++)
-		rec.bytes()[i] = (unsigned char)(i * 7 + 3);
-	std::vector<unsigned char> expected = in_host_order(rec.all(), values.str().c_str());
-	convert_record(rec.r);
-	EXPECT_EQ(rec.all(), expected);
-}
 
 TEST(convert_record, values_read_in_host_order)
 {
 	test_record vertex(OPCODE_VERTEX_COORDINATE, 40,
 	                   {0x00, 0x07, 0, 0, 0x3f, 0xf0, 0, 0, 0, 0, 0, 0});
-	convert_record(vertex.r);
+	vertex.convert();
 	EXPECT_EQ(vertex.at<double>(8), 1.0);
 	EXPECT_EQ(vertex.at<int16_t>(4), 7);
 
@@ -133,14 +54,14 @@ TEST(convert_record, values_read_in_host_order)
 	lod_body[12] = 0x40;	// switch-in distance at 16
 	lod_body[13] = 0x59;
 	test_record lod(OPCODE_LOD, 72, lod_body);
-	convert_record(lod.r);
+	lod.convert();
 	EXPECT_EQ(lod.at<double>(16), 100.0);
 
 	std::vector<unsigned char> palette(212, 0);
 	std::memcpy(palette.data(), "/maps/wall.rgb", 14);
 	palette[203] = 5;	// pattern index at 204
 	test_record texture(OPCODE_TEXTURE_REFERENCE_RECORD, 216, palette);
-	convert_record(texture.r);
+	texture.convert();
 	EXPECT_EQ(texture.at<int32_t>(204), 5);
 	EXPECT_STREQ((const char *)texture.bytes() + 4, "/maps/wall.rgb");
 
@@ -148,106 +69,96 @@ TEST(convert_record, values_read_in_host_order)
 	material[3] = 9;
 	std::memcpy(material.data() + 4, "brushedsteel", 12);
 	material[16 + 3] = 1;	// flags at 20
+	material[72] = 0x3f;	// alpha at 76: 0.5
 	test_record mat(OPCODE_MATERIAL_PALETTE, 84, material);
-	convert_record(mat.r);
+	mat.convert();
 	EXPECT_EQ(mat.at<int32_t>(4), 9);
 	EXPECT_EQ(std::string((const char *)mat.bytes() + 8, 12), "brushedsteel");
 	EXPECT_EQ(mat.at<int32_t>(20), 1);
+	EXPECT_EQ(mat.at<float>(76), 0.5f);
 
 	// A face shorter than its structure: the missing packed colors read 0.
 	test_record face(OPCODE_POLYGON, 44, std::vector<unsigned char>(40, 0xee));
-	convert_record(face.r);
+	face.convert();
 	EXPECT_EQ(face.at<int32_t>(56), 0);
 	EXPECT_EQ(face.at<int32_t>(60), 0);
 }
 
-TEST(convert_record, vertex_list_converts_whole_words_only)
+// The offsets of a vertex list read as numbers; a part word at the end is
+// no offset and stays as stored.
+TEST(convert_record, vertex_list_offsets_read_in_host_order)
 {
-	struct list_case {
-		uint16_t length;
-		const char *values;
-	};
-	const list_case cases[] = {
-		{16, "3x4@4"}, {18, "3x4@4"}, {4, ""}, {7, ""}, {2, ""}, {8, "1x4@4"},
-	};
-	for (const list_case &c : cases) {
-		SCOPED_TRACE(c.length);
-		std::vector<unsigned char> body(c.length > 4 ? c.length - 4 : 0);
-		for (size_t i = 0; i < body.size(); i++)
-			body[i] = (unsigned char)(i + 1);
-		test_record rec(OPCODE_VERTEX_LIST, c.length, body);
-		std::vector<unsigned char> expected = in_host_order(rec.all(), c.values);
-		convert_record(rec.r);
-		EXPECT_EQ(rec.all(), expected);
+	std::vector<unsigned char> body = {0, 0, 0, 8, 0, 0, 1, 0, 0, 1, 0, 0, 0xab, 0xcd};
+	for (uint16_t length : {16, 18}) {
+		SCOPED_TRACE(length);
+		test_record list(OPCODE_VERTEX_LIST, length, body);
+		list.convert();
+		EXPECT_EQ(list.at<uint32_t>(4), 8u);
+		EXPECT_EQ(list.at<uint32_t>(8), 256u);
+		EXPECT_EQ(list.at<uint32_t>(12), 65536u);
+		if (length == 18) {
+			EXPECT_EQ(list.bytes()[16], 0xab);
+			EXPECT_EQ(list.bytes()[17], 0xcd);
+		}
 	}
 }
 
-// Records with no structure size that are shorter than their table are
-// converted only as far as their buffer reaches (the sanitizer build
-// checks that nothing past it is touched).
-TEST(convert_record, short_matrix_and_switch_records_stay_in_their_buffer)
+// Records that carry nothing to convert come out as they went in: opcodes
+// without a layout, and records too short for any whole value of theirs.
+// Matrix and switch records have no structure size, so a short one's
+// buffer ends with it (the sanitizer build checks nothing past it is
+// touched).
+TEST(convert_record, records_with_nothing_to_convert_stay_as_read)
 {
-	struct short_case {
+	struct kept_case {
 		int opcode;
 		uint16_t length;
-		const char *values;
 	};
-	const short_case cases[] = {
-		{OPCODE_MATRIX, 22, "4x4@4"},	// 18 body bytes: four whole words
-		{OPCODE_MATRIX, 4, ""},
-		{OPCODE_MATRIX, 2, ""},
-		{OPCODE_SWITCH, 18, "1x4@12"},	// the word at 16 is not whole
-		{OPCODE_SWITCH, 12, ""},
-		{OPCODE_SWITCH, 3, ""},
+	const kept_case cases[] = {
+		{OPCODE_LONG_ID, 17}, {10, 40}, {200, 9},        {OPCODE_MATRIX, 4},
+		{OPCODE_MATRIX, 2},   {OPCODE_SWITCH, 12},        {OPCODE_SWITCH, 3},
+		{OPCODE_VERTEX_LIST, 7}, {OPCODE_VERTEX_LIST, 4},
 	};
-	for (const short_case &c : cases) {
+	for (const kept_case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.opcode << " of length " << c.length);
-		std::vector<unsigned char> body(c.length > 4 ? c.length - 4 : 0, 0x7f);
+		std::vector<unsigned char> body(c.length > 4 ? c.length - 4 : 0);
+		for (size_t i = 0; i < body.size(); i++)
+			body[i] = (unsigned char)(i * 13 + 1);
 		test_record rec(c.opcode, c.length, body);
-		std::vector<unsigned char> expected = in_host_order(rec.all(), c.values);
-		testing::internal::CaptureStdout();
-		convert_record(rec.r);
-		EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-		EXPECT_EQ(rec.all(), expected);
+		std::vector<unsigned char> before = rec.all();
+		EXPECT_EQ(rec.convert(), "");
+		EXPECT_EQ(rec.all(), before);
 	}
 }
 
+// The number of masks is the word at 16; the message needs more than one,
+// and a switch record too short to hold the word says nothing.
 TEST(convert_record, switch_with_more_than_one_mask_is_reported)
 {
 	struct mask_case {
 		std::vector<unsigned char> masks;
+		uint16_t length;
 		const char *output;
 	};
 	const mask_case cases[] = {
-		{{0, 0, 0, 2}, "Switch can only have 1 mask\n"},
-		{{0x7f, 0, 0, 0}, "Switch can only have 1 mask\n"},
-		{{0, 0, 0, 1}, ""},
-		{{0, 0, 0, 0}, ""},
-		{{0xff, 0xff, 0xff, 0xff}, ""},
+		{{0, 0, 0, 2}, 28, "Switch can only have 1 mask\n"},
+		{{0x7f, 0, 0, 0}, 28, "Switch can only have 1 mask\n"},
+		{{0, 0, 0, 2}, 20, "Switch can only have 1 mask\n"},
+		{{0, 0, 0, 1}, 28, ""},
+		{{0, 0, 0, 0}, 28, ""},
+		{{0xff, 0xff, 0xff, 0xff}, 28, ""},
+		{{0x80, 0, 0, 0}, 28, ""},
+		{{0, 0, 0, 2}, 18, ""},	// the word at 16 is not whole
 	};
 	for (const mask_case &c : cases) {
-		std::vector<unsigned char> body(24, 0);
+		SCOPED_TRACE(testing::Message() << testing::PrintToString(c.masks) << " in "
+		                                << c.length);
+		std::vector<unsigned char> body(24, 0x11);
 		std::copy(c.masks.begin(), c.masks.end(), body.begin() + 12);
-		test_record rec(OPCODE_SWITCH, 28, body);
-		std::vector<unsigned char> expected = in_host_order(rec.all(), "4x4@12");
-		testing::internal::CaptureStdout();
-		convert_record(rec.r);
-		EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-		EXPECT_EQ(rec.all(), expected);	// reported, and converted like any other
+		body.resize(c.length - 4u);
+		test_record rec(OPCODE_SWITCH, c.length, body);
+		EXPECT_EQ(rec.convert(), c.output);
 	}
-}
-
-TEST(swap_by_table, widths_other_than_2_4_8_change_nothing)
-{
-	const int32_t table[] = {3, 2, 0, 3, 1, 4, 1, 1, 6, 2};
-	std::vector<unsigned char> bytes = {1, 2, 3, 4, 5, 6, 7, 8};
-	std::vector<unsigned char> expected = in_host_order(bytes, "1x2@6");
-	swap_by_table(bytes.data(), bytes.size(), table);
-	EXPECT_EQ(bytes, expected);
-	const int32_t widths[] = {3, 2, 1, 2, -1};	// runs of 3 and 1 passed over
-	expected = in_host_order(bytes, "1x2@3 1x2@6");
-	swap_by_widths(bytes.data(), bytes.size(), widths);
-	EXPECT_EQ(bytes, expected);
 }
 
 } // namespace

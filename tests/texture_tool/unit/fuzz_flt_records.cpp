@@ -23,8 +23,8 @@ static void scan(const std::string &path)
 			std::abort();
 		if (record_buffer_size(record) < 4)
 			std::abort();
-		convert_record(record);
 		register_texture(registry, record);
+		convert_record(record);
 		free_record(record);
 		records++;
 	}
