@@ -347,7 +347,7 @@ bool open_list_output(list_output &output, binary_file &file, const char *path)
 	watch_signals();
 	if (lock_list(output, path)) {
 		output.next = prepare_next(output);
-		int handed = output.next < 0 ? -1 : fcntl(output.next, F_DUPFD_CLOEXEC, 1);
+		int handed = output.next < 0 ? -1 : fcntl(output.next, F_DUPFD_CLOEXEC, 0);
 		if (handed >= 0 && file.attach_out(handed))
 			return true;
 		close_fd(handed);

@@ -102,7 +102,7 @@ int scan_one(binary_file &file, texture_registry &registry, const std::string &n
 	if (name.size() >= FILE_NAME_SIZE || !file.open_in(name.c_str()))
 		return cannot_open_input(name.c_str());
 	int status = scan_file(file, registry);
-	file.close(0);
+	file.close_in();
 	return status;
 }
 
@@ -130,8 +130,7 @@ int scan_model(binary_file &file, run_state &run, const model_entry &model)
 	std::printf("Processing file %s\n", run.lods.master);
 	int count = run.lods.count;
 	for (int number = 0; lod_entry *lod = take_lod(run.lods); number++) {
-		int opened = file.open_in(lod->name);
-		if (!opened) {
+		if (!file.open_in(lod->name)) {
 			cannot_open_input(lod->name);
 			free_lod(lod);
 			return 1;
@@ -139,7 +138,7 @@ int scan_model(binary_file &file, run_state &run, const model_entry &model)
 		if (count >= 2)
 			std::printf("\tProcessing LOD #%d (%s)\n", number, lod->name);
 		int status = scan_file(file, run.registry);
-		file.close(0);
+		file.close_in();
 		free_lod(lod);
 		if (status != 0)
 			return status;

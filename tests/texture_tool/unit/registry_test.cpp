@@ -60,7 +60,7 @@ bytes write_list(texture_registry &reg, const scratch_dir &dir)
 {
 	binary_file f;
 	std::string path = dir.file("written.lst");
-	EXPECT_NE(f.open_out(path.c_str()), 0);
+	EXPECT_TRUE(f.open_out(path.c_str()));
 	EXPECT_EQ(write_texture_list(reg, f), 0);
 	EXPECT_EQ(reg.first, nullptr);
 	EXPECT_EQ(f.out, -1);
@@ -276,7 +276,7 @@ TEST(write_texture_list, failed_writes_are_reported)
 	texture_registry reg;
 	offer(reg, "a.rgb");
 	binary_file f;
-	ASSERT_NE(f.open_out("/dev/full"), 0);
+	ASSERT_TRUE(f.open_out("/dev/full"));
 	EXPECT_EQ(write_texture_list(reg, f), -1);
 	EXPECT_EQ(reg.first, nullptr);	// freed all the same
 	EXPECT_EQ(f.out, -1);
@@ -295,7 +295,7 @@ TEST(list_output, old_list_stays_until_the_new_one_is_whole)
 		list_output out;
 		ASSERT_TRUE(open_list_output(out, f, path.c_str()));
 		EXPECT_EQ(f.write("new", 3), 3);
-		f.close(1);
+		f.close_out();
 		EXPECT_EQ(read_bytes(path), (bytes{1, 2, 3}));
 		EXPECT_EQ(dir.names().size(), 2u);
 		discard_list_output(out);
@@ -306,7 +306,7 @@ TEST(list_output, old_list_stays_until_the_new_one_is_whole)
 	list_output out;
 	ASSERT_TRUE(open_list_output(out, f, path.c_str()));
 	EXPECT_EQ(f.write("new", 3), 3);
-	f.close(1);
+	f.close_out();
 	ASSERT_TRUE(commit_list_output(out));
 	EXPECT_EQ(read_bytes(path), (bytes{'n', 'e', 'w'}));
 	EXPECT_EQ(dir.names(), std::vector<std::string>{"texture.lst"});
@@ -343,7 +343,7 @@ TEST(list_output, a_link_keeps_pointing_at_the_new_list)
 	list_output out;
 	ASSERT_TRUE(open_list_output(out, f, link.c_str()));
 	f.write("x", 1);
-	f.close(1);
+	f.close_out();
 	ASSERT_TRUE(commit_list_output(out));
 	struct stat st;
 	ASSERT_EQ(lstat(link.c_str(), &st), 0);
@@ -373,7 +373,7 @@ TEST(list_output, a_temporary_file_swapped_for_a_link_is_never_used)
 	ASSERT_EQ(unlink(temp.c_str()), 0);
 	ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
 	EXPECT_EQ(f.write("new", 3), 3);
-	f.close(1);
+	f.close_out();
 	EXPECT_FALSE(commit_list_output(out));
 	discard_list_output(out);
 	EXPECT_EQ(read_bytes(victim), bytes{9});
@@ -460,7 +460,7 @@ TEST(list_output, links_are_followed_in_a_folder_deeper_than_path_max)
 		list_output out;
 		EXPECT_TRUE(open_list_output(out, f, link));
 		EXPECT_EQ(f.write("new", 3), 3);
-		f.close(1);
+		f.close_out();
 		EXPECT_TRUE(commit_list_output(out));
 		discard_list_output(out);
 		struct stat st;
