@@ -2,7 +2,6 @@
 // texture list, from one file or from every level-of-detail file of the
 // models that a model list names.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 #include "binary_file.h"
 #include "byte_order.h"
 #include "flt_record.h"
+#include "ignore_sigpipe.h"
 #include "list_output.h"
 #include "model_list.h"
 #include "stdout_delivered.h"
@@ -227,8 +227,7 @@ int main(int argc, char **argv)
 {
 	if (!hold_standard_descriptors())
 		return 1;
-	// A reader that went away is a failed write, reported like any other.
-	std::signal(SIGPIPE, SIG_IGN);
+	ignore_sigpipe();
 	run_state state;
 	int status = run(argc, argv, state);
 	discard_list_output(state.output);

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,37 @@ TEST(fails, when_a_signal_ends_the_run_nothing_is_left_behind)
 		EXPECT_EQ(dir.names(), before);
 		EXPECT_EQ(read_file(dir / "kept.tvk"), "an older model");
 		EXPECT_EQ(read_file(dir / "kept.obj"), "an older model");
+	}
+}
+
+// Texture names that cannot be printed fail the run with a word on
+// standard error; a reader gone early ("| true") is one such failure, not
+// a death by SIGPIPE. The model, complete and in place by then, stays.
+TEST(fails, unwritable_standard_output)
+{
+	const struct {
+		stdout_to out;
+		int err;
+	} cases[] = {
+		{stdout_to::dev_full, ENOSPC},
+		{stdout_to::closed, EBADF},
+		{stdout_to::closed_pipe, EPIPE},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::strerror(c.err));
+		scratch_dir dir;
+		dir.write("t.png", "");
+		dir.write("in.mtl", "newmtl t\nmap_Kd t.png\n");
+		dir.write("in.obj", "mtllib in.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl t\nf 1 2 3\n");
+		run_options o;
+		o.dir = dir.path;
+		o.out = c.out;
+		run_result r = run_program(TVKCONV_PATH, {"in.obj", "out.tvk"}, o);
+		EXPECT_EQ(r.signal, 0);
+		EXPECT_EQ(r.status, 1);
+		EXPECT_EQ(r.err, std::string("tvkconv: standard output: ") + std::strerror(c.err) + "\n");
+		EXPECT_EQ(tvk_polygons(dir / "out.tvk").size(), 1u);
+		EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.mtl", "in.obj", "out.tvk", "t.png"}));
 	}
 }
 
