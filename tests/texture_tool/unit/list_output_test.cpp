@@ -62,7 +62,7 @@ TEST(list_output, outputs_that_cannot_be_written_are_refused)
 		list_output out;
 		EXPECT_FALSE(open_list_output(out, f, path.c_str()));
 		EXPECT_EQ(f.out, -1);
-		EXPECT_TRUE(out.temp.empty());
+		EXPECT_TRUE(out.temp.name.empty());
 	}
 	EXPECT_EQ(dir.names(), std::vector<std::string>{"folder"});
 }
@@ -97,8 +97,8 @@ TEST(list_output, a_temporary_file_swapped_for_a_link_is_never_used)
 	binary_file f;
 	list_output out;
 	ASSERT_TRUE(open_list_output(out, f, path.c_str()));
-	ASSERT_FALSE(out.temp.empty());
-	std::string temp = dir.file(out.temp);
+	ASSERT_FALSE(out.temp.name.empty());
+	std::string temp = dir.file(out.temp.name);
 	struct stat written, made;
 	ASSERT_EQ(fstat(f.out, &written), 0);
 	ASSERT_EQ(lstat(temp.c_str(), &made), 0);
