@@ -46,9 +46,6 @@ void fill(const scratch_dir &dir)
 	tvk_set_model_header(w, 3, 3, root, v, c, 4);
 	ASSERT_TRUE(tvk_write_file(w, dir / "tri.tvk"));
 	tvk_writer big = w;
-	std::vector<tvk_coord> many(20000, tvk_coord{1, 2, 3});
-	tvk_set_model_header(big, 3, 3, tvk_add_bead(big, 4, tvk_add_polygon(big, 0, {0, 68, 136})),
-	                     v, c, 4);
 	std::vector<uint32_t> refs;
 	for (uint32_t k = 0; k < 3000; k++)
 		refs.push_back(k % 3 * 68);
