@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -153,15 +152,7 @@ TEST(fails, when_a_signal_ends_the_run_nothing_is_left_behind)
 // a death by SIGPIPE. The model, complete and in place by then, stays.
 TEST(fails, unwritable_standard_output)
 {
-	const struct {
-		stdout_to out;
-		int err;
-	} cases[] = {
-		{stdout_to::dev_full, ENOSPC},
-		{stdout_to::closed, EBADF},
-		{stdout_to::closed_pipe, EPIPE},
-	};
-	for (const auto &c : cases) {
+	for (const unwritable_stdout &c : unwritable_stdouts) {
 		SCOPED_TRACE(std::strerror(c.err));
 		scratch_dir dir;
 		dir.write("t.png", "");
