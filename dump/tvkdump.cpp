@@ -1,8 +1,8 @@
 // tvkdump: prints the header of one tvk file.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 
+#include "ignore_sigpipe.h"
 #include "stdout_delivered.h"
 #include "tvk_dump.h"
 
@@ -41,8 +41,7 @@ static bool read_header(const char *path, unsigned char *bytes)
 
 int main(int argc, char **argv)
 {
-	// A reader that went away early is a failed write, reported as one.
-	std::signal(SIGPIPE, SIG_IGN);
+	ignore_sigpipe();
 	if (argc != 2) {
 		// argv[0] may be missing when started through a bare execve.
 		std::fprintf(stderr, "usage: %s filename.tvk\n",

@@ -5,17 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// A descriptor of 0 would read as failure to callers that test for
-// nonzero, which happens when standard input was closed before the run.
-static int move_off_zero(int fd)
-{
-	if (fd != 0)
-		return fd;
-	int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-	::close(fd);
-	return moved;
-}
-
 int open_regular_file(const char *name)
 {
 	int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -28,52 +17,60 @@ int open_regular_file(const char *name)
 		::close(fd);
 		return -1;
 	}
-	return move_off_zero(fd);
+	return fd;
 }
 
 binary_file::~binary_file()
 {
-	close(0);
-	close(1);
+	close_in();
+	close_out();
 }
 
-int binary_file::open_in(const char *name)
+bool binary_file::open_in(const char *name)
 {
 	if (in != -1)
-		return 0;
+		return false;
 	in = open_regular_file(name);
 	pos = end = 0;
-	return in == -1 ? 0 : in;
+	return in != -1;
 }
 
-int binary_file::open_out(const char *name)
+bool binary_file::open_out(const char *name)
 {
 	if (out != -1)
-		return 0;
+		return false;
 	out = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-	if (out != -1)
-		out = move_off_zero(out);
-	return out == -1 ? 0 : out;
+	return out != -1;
 }
 
-int binary_file::attach_out(int fd)
+bool binary_file::attach_out(int fd)
 {
 	if (out != -1 || fd < 0)
-		return 0;
+		return false;
 	out = fd;
-	return out;
+	return true;
 }
 
-int binary_file::close(int output)
+// A failed close may have lost written bytes; either way the descriptor
+// is gone.
+static bool close_side(int &fd)
 {
-	int &fd = output ? out : in;
 	if (fd == -1)
-		return -1;
+		return false;
 	int r = ::close(fd);
 	fd = -1;
-	if (!output)
-		pos = end = 0;
-	return r == 0 ? 0 : -1;
+	return r == 0;
+}
+
+bool binary_file::close_in()
+{
+	pos = end = 0;
+	return close_side(in);
+}
+
+bool binary_file::close_out()
+{
+	return close_side(out);
 }
 
 int32_t binary_file::seek_out(int32_t offset, int origin)

@@ -28,12 +28,15 @@ public:
 	binary_file(const binary_file &) = delete;
 	binary_file &operator=(const binary_file &) = delete;
 
-	int open_in(const char *name);
-	int open_out(const char *name);
+	// Each opens one side; false when it cannot, or is open already.
+	bool open_in(const char *name);
+	bool open_out(const char *name);
 	// Takes fd, open for writing, as the output side, which then closes
-	// it; fd when taken, 0 when the output side was already open.
-	int attach_out(int fd);
-	int close(int output);
+	// it; false, leaving fd to the caller, when the side was already open.
+	bool attach_out(int fd);
+	// False when the side was not open, or closing it failed.
+	bool close_in();
+	bool close_out();
 	int32_t seek_out(int32_t offset, int origin);
 	int eof()
 	{
@@ -87,7 +90,7 @@ private:
 
 // Opens name read-only, refusing anything that is not a regular file
 // without ever blocking on it (a FIFO with no writer, for instance).
-// Returns a descriptor above 0, or -1.
+// Returns a descriptor, or -1.
 int open_regular_file(const char *name);
 
 #endif

@@ -2,73 +2,18 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
-#include <cstdint>
-#include <cstring>
-#include <ctime>
 #include <new>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "binary_file.h"
+#include "pending_files.h"
 
 namespace {
-
-// What an interrupted run has to remove, kept where a signal handler can
-// reach it: the temporary file, and the list when the run made it.
-int pending_dir = -1;
-char pending_temp[NAME_MAX + 1];
-char pending_list[NAME_MAX + 1];
-volatile sig_atomic_t temp_pending;
-volatile sig_atomic_t list_pending;
-
-const int cleaned_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void remove_pending(int sig)
-{
-	if (temp_pending)
-		unlinkat(pending_dir, pending_temp, 0);
-	if (list_pending)
-		unlinkat(pending_dir, pending_list, 0);
-	signal(sig, SIG_DFL);
-	raise(sig);
-}
-
-void watch_signals()
-{
-	for (int sig : cleaned_signals)
-		signal(sig, remove_pending);
-	// Past a file size limit the write then fails, and is reported like a
-	// full disk, instead of the signal ending the run mid-list.
-	signal(SIGXFSZ, SIG_IGN);
-}
-
-// Holds the cleaned-up signals back while the files and the record of
-// them change together, so that a handler never sees one without the other.
-struct signals_held {
-	sigset_t previous;
-	signals_held()
-	{
-		sigset_t set;
-		sigemptyset(&set);
-		for (int sig : cleaned_signals)
-			sigaddset(&set, sig);
-		sigprocmask(SIG_BLOCK, &set, &previous);
-	}
-	~signals_held() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
-};
-
-// Only names of files that exist are recorded, so they fit NAME_MAX.
-void set_pending(int dir, char *slot, const std::string &name)
-{
-	pending_dir = dir;
-	std::memcpy(slot, name.c_str(), name.size() + 1);
-}
 
 #ifndef O_PATH
 #define O_PATH O_RDONLY
@@ -169,11 +114,8 @@ bool lock_list(list_output &output, const char *path)
 		if (fstatat(output.dir, output.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
 		    same_file(locked, named)) {
 			// Only now is a list this run made its own to remove.
-			if (output.created) {
-				signals_held held;
-				set_pending(output.dir, pending_list, output.name);
-				list_pending = 1;
-			}
+			if (output.created && !mark_pending(output.made, output.dir, output.name))
+				return false;
 			// The list is read back by the name given, so that name
 			// must lead here too.
 			return stat(path, &named) == 0 && same_file(locked, named);
@@ -183,48 +125,6 @@ bool lock_list(list_output &output, const char *path)
 		close_fd(output.list);
 		close_fd(output.dir);
 	}
-}
-
-// Random enough that names cannot be guessed ahead; O_EXCL and O_NOFOLLOW
-// make the file safe whatever the name.
-void fill_random(char *letters, size_t n)
-{
-	static const char alphabet[] =
-		"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-	unsigned char bytes[16];
-	if (getrandom(bytes, n, GRND_NONBLOCK) != (ssize_t)n) {
-		// Too early in boot for the kernel's pool: the clock will do.
-		struct timespec ts;
-		clock_gettime(CLOCK_REALTIME, &ts);
-		uint64_t x = (uint64_t)ts.tv_nsec ^ ((uint64_t)getpid() << 32);
-		for (size_t i = 0; i < n; i++) {
-			x = x * 6364136223846793005u + 1442695040888963407u;
-			bytes[i] = (unsigned char)(x >> 56);
-		}
-	}
-	for (size_t i = 0; i < n; i++)
-		letters[i] = alphabet[bytes[i] % (sizeof alphabet - 1)];
-}
-
-// mkstemp's file, made in the list's folder: new, never a link, private.
-int make_temp(list_output &output)
-{
-	std::string name = "." + output.name + ".XXXXXX";
-	for (int attempt = 0; attempt < 100; attempt++) {
-		fill_random(&name[name.size() - 6], 6);
-		int fd = openat(output.dir, name.c_str(),
-		                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-		if (fd >= 0) {
-			signals_held held;
-			output.temp = name;
-			set_pending(output.dir, pending_temp, name);
-			temp_pending = 1;
-			return fd;
-		}
-		if (errno != EEXIST)
-			break;
-	}
-	return -1;
 }
 
 // The new list takes over the old one's owner, group and mode. Only root
@@ -240,15 +140,6 @@ bool take_identity(int fd, const struct stat &old)
 	return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-void remove_temp(list_output &output)
-{
-	signals_held held;
-	if (!output.temp.empty())
-		unlinkat(output.dir, output.temp.c_str(), 0);
-	output.temp.clear();
-	temp_pending = 0;
-}
-
 // Where the new list is written: a temporary file to be renamed, when the
 // rename keeps what the list is; otherwise memory, to be copied in place.
 int prepare_next(list_output &output)
@@ -257,11 +148,12 @@ int prepare_next(list_output &output)
 	if (fstat(output.list, &old) != 0)
 		return -1;
 	if (old.st_nlink == 1) {
-		int fd = make_temp(output);
+		// Private until it has the old list's owner, group and mode.
+		int fd = make_temp_file(output.temp, output.dir, output.name, 0600);
 		if (fd >= 0 && take_identity(fd, old))
 			return fd;
 		close_fd(fd);
-		remove_temp(output);
+		remove_pending(output.temp);
 	}
 	// In place needs the old bytes, to put them back on failure.
 	if ((fcntl(output.list, F_GETFL) & O_ACCMODE) != O_RDWR)
@@ -329,14 +221,10 @@ bool commit_rename(list_output &output)
 {
 	struct stat written, named;
 	if (!synced(output.next) || fstat(output.next, &written) != 0 ||
-	    fstatat(output.dir, output.temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+	    fstatat(output.dir, output.temp.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
 	    !same_file(written, named))
 		return false;
-	if (renameat(output.dir, output.temp.c_str(), output.dir, output.name.c_str()) != 0)
-		return false;
-	output.temp.clear();
-	temp_pending = 0;
-	return true;
+	return rename_pending(output.temp, output.name);
 }
 
 } // namespace
@@ -344,10 +232,12 @@ bool commit_rename(list_output &output)
 bool open_list_output(list_output &output, binary_file &file, const char *path)
 {
 	output = list_output();
-	watch_signals();
+	// Past a file size limit the write then fails, and is reported like a
+	// full disk, instead of the signal ending the run mid-list.
+	catch_ending_signals(size_limit_signal::fails_the_write);
 	if (lock_list(output, path)) {
 		output.next = prepare_next(output);
-		int handed = output.next < 0 ? -1 : fcntl(output.next, F_DUPFD_CLOEXEC, 1);
+		int handed = output.next < 0 ? -1 : fcntl(output.next, F_DUPFD_CLOEXEC, 0);
 		if (handed >= 0 && file.attach_out(handed))
 			return true;
 		close_fd(handed);
@@ -361,10 +251,10 @@ bool commit_list_output(list_output &output)
 	if (output.list < 0 || output.next < 0)
 		return false;
 	signals_held held;
-	bool done = output.temp.empty() ? commit_in_place(output) : commit_rename(output);
+	bool done = output.temp.name.empty() ? commit_in_place(output) : commit_rename(output);
 	if (done) {
 		output.created = false;
-		list_pending = 0;
+		keep_pending(output.made);
 	}
 	return done;
 }
@@ -373,11 +263,12 @@ void discard_list_output(list_output &output)
 {
 	signals_held held;
 	close_fd(output.next);
-	remove_temp(output);
-	if (output.created)
+	remove_pending(output.temp);
+	// A list made but never locked was never marked pending.
+	if (output.made.name.empty() && output.created)
 		unlinkat(output.dir, output.name.c_str(), 0);
+	remove_pending(output.made);
 	output.created = false;
-	list_pending = 0;
 	close_fd(output.list);
 	close_fd(output.dir);
 }

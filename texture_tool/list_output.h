@@ -18,6 +18,8 @@
 
 #include <string>
 
+#include "pending_files.h"
+
 class binary_file;
 
 struct list_output {
@@ -25,8 +27,9 @@ struct list_output {
 	std::string name;	// the list's name in that folder
 	int list = -1;		// the list itself, locked while open
 	bool created = false;	// made empty by this run, to have a lock
+	pending_file made;	// that list, once locked: removed if the run fails
 	int next = -1;		// where the new list goes: temp file or memory
-	std::string temp;	// the temporary file's name; empty when in place
+	pending_file temp;	// the temporary file; no name when written in place
 };
 
 // Opens and locks the list at path (waiting for a run holding it) and

@@ -153,7 +153,7 @@ int find_lods(const char *model, lod_list &lods)
 	if (!file.open_in(lods.master))
 		return LODS_CANNOT_OPEN_MASTER;
 	int status = read_master(file, lods);
-	file.close(0);
+	file.close_in();
 	if (status == LODS_FOUND && lods.count == 0) {
 		// A model without levels of detail is scanned as its own file, named
 		// by the first characters of the model name that fit an entry.

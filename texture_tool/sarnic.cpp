@@ -2,7 +2,6 @@
 // texture list, from one file or from every level-of-detail file of the
 // models that a model list names.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 #include "binary_file.h"
 #include "byte_order.h"
 #include "flt_record.h"
+#include "ignore_sigpipe.h"
 #include "list_output.h"
 #include "model_list.h"
 #include "stdout_delivered.h"
@@ -103,7 +103,7 @@ int scan_one(binary_file &file, texture_registry &registry, const std::string &n
 	if (name.size() >= FILE_NAME_SIZE || !file.open_in(name.c_str()))
 		return cannot_open_input(name.c_str());
 	int status = scan_file(file, registry);
-	file.close(0);
+	file.close_in();
 	return status;
 }
 
@@ -131,8 +131,7 @@ int scan_model(binary_file &file, run_state &run, const model_entry &model)
 	std::printf("Processing file %s\n", run.lods.master);
 	int count = run.lods.count;
 	for (int number = 0; lod_entry *lod = take_lod(run.lods); number++) {
-		int opened = file.open_in(lod->name);
-		if (!opened) {
+		if (!file.open_in(lod->name)) {
 			cannot_open_input(lod->name);
 			free_lod(lod);
 			return 1;
@@ -140,7 +139,7 @@ int scan_model(binary_file &file, run_state &run, const model_entry &model)
 		if (count >= 2)
 			std::printf("\tProcessing LOD #%d (%s)\n", number, lod->name);
 		int status = scan_file(file, run.registry);
-		file.close(0);
+		file.close_in();
 		free_lod(lod);
 		if (status != 0)
 			return status;
@@ -229,8 +228,7 @@ int main(int argc, char **argv)
 {
 	if (!hold_standard_descriptors())
 		return 1;
-	// A reader that went away is a failed write, reported like any other.
-	std::signal(SIGPIPE, SIG_IGN);
+	ignore_sigpipe();
 	run_state state;
 	int status = run(argc, argv, state);
 	discard_list_output(state.output);

@@ -109,7 +109,7 @@ int load_texture_list(texture_registry &registry, binary_file &file, const char 
 		if (id >= registry.next_id)
 			registry.next_id = following_id(id);
 	}
-	file.close(0);
+	file.close_in();
 	return result;
 }
 
@@ -135,7 +135,7 @@ int write_texture_list(texture_registry &registry, binary_file &file)
 	}
 	registry.last = nullptr;
 	ok = ok && write_word(file, LIST_END_MARK);
-	if (file.close(1) != 0)
+	if (!file.close_out())
 		ok = false;
 	return ok ? 0 : -1;
 }

@@ -2,7 +2,8 @@
 // Each is written to a new temporary file beside its final name and renamed
 // over it at the end; a run that fails removes them, so it leaves nothing
 // behind, not even a half-written file under a name of its own. A run
-// ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGXFSZ removes them too.
+// ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGXFSZ removes them too,
+// unless the signal was ignored when the run started.
 #ifndef OUTPUT_FILES_H
 #define OUTPUT_FILES_H
 
@@ -10,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "pending_files.h"
+
 struct output_file {
 	std::string path;       // the final name
-	std::string temp_path;  // where it is written meanwhile
-	FILE *stream;           // open for writing until output_commit
+	int dir = -1;           // the folder it goes in, open until it is in place
+	std::string name;       // its name in that folder
+	pending_file temp;      // where it is written meanwhile
+	FILE *stream = nullptr; // open for writing until output_commit
 };
 
 struct output_files {

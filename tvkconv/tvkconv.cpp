@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "convert.h"
+#include "ignore_sigpipe.h"
+#include "stdout_delivered.h"
 
 static int usage()
 {
@@ -17,6 +19,7 @@ static int usage()
 
 int main(int argc, char **argv)
 {
+	ignore_sigpipe();
 	conversion c;
 	int i = 1;
 	if (argc > 2 && std::strcmp(argv[1], "-r") == 0) {
@@ -47,7 +50,7 @@ int main(int argc, char **argv)
 		std::fprintf(stderr, "tvkconv: %s: %s\n", c.in.c_str(), note.c_str());
 	for (const std::string &t : r.textures)
 		std::printf("%s\n", t.c_str());
-	if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+	if (!stdout_delivered()) {
 		std::fprintf(stderr, "tvkconv: standard output: %s\n", std::strerror(errno));
 		return 1;
 	}

@@ -210,17 +210,9 @@ TEST(tvkdump, unwritable_output_fails)
 {
 	scratch_dir dir;
 	const std::string path = dir.write("out.tvk", std::vector<unsigned char>(TVK_HEADER_SIZE));
-	const struct {
-		stdout_to where;
-		int err;
-	} cases[] = {
-		{stdout_to::dev_full, ENOSPC},
-		{stdout_to::closed, EBADF},
-		{stdout_to::closed_pipe, EPIPE},
-	};
-	for (const auto &c : cases) {
+	for (const unwritable_stdout &c : unwritable_stdouts) {
 		SCOPED_TRACE(std::strerror(c.err));
-		run_result r = dump(path, c.where);
+		run_result r = dump(path, c.out);
 		EXPECT_EQ(r.signal, 0);
 		EXPECT_EQ(r.status, 1);
 		EXPECT_EQ(r.err, system_error("fflush", c.err));

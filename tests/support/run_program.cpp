@@ -76,6 +76,12 @@ bool collect(int out_fd, int err_fd, run_result &r, int deadline_seconds)
 
 } // namespace
 
+const std::vector<unwritable_stdout> unwritable_stdouts = {
+	{stdout_to::dev_full, ENOSPC},
+	{stdout_to::closed, EBADF},
+	{stdout_to::closed_pipe, EPIPE},
+};
+
 run_result run_program_argv(const std::string &program, const std::vector<std::string> &argv,
                             const run_options &opts)
 {

@@ -19,6 +19,14 @@ struct run_result {
 // a pipe whose reader has gone, as under "| head -c1").
 enum class stdout_to { pipe, dev_full, closed, closed_pipe };
 
+// Every way above that standard output refuses writes, with the errno a
+// write then meets: the cases each program's "cannot write" test runs.
+struct unwritable_stdout {
+	stdout_to out;
+	int err;
+};
+extern const std::vector<unwritable_stdout> unwritable_stdouts;
+
 struct run_options {
 	// Working folder of the program; empty keeps the test's own.
 	std::string dir;

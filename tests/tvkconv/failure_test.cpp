@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,6 @@ void fill(const scratch_dir &dir)
 	tvk_set_model_header(w, 3, 3, root, v, c, 4);
 	ASSERT_TRUE(tvk_write_file(w, dir / "tri.tvk"));
 	tvk_writer big = w;
-	std::vector<tvk_coord> many(20000, tvk_coord{1, 2, 3});
-	tvk_set_model_header(big, 3, 3, tvk_add_bead(big, 4, tvk_add_polygon(big, 0, {0, 68, 136})),
-	                     v, c, 4);
 	std::vector<uint32_t> refs;
 	for (uint32_t k = 0; k < 3000; k++)
 		refs.push_back(k % 3 * 68);
@@ -146,6 +144,29 @@ TEST(fails, when_a_signal_ends_the_run_nothing_is_left_behind)
 		EXPECT_EQ(dir.names(), before);
 		EXPECT_EQ(read_file(dir / "kept.tvk"), "an older model");
 		EXPECT_EQ(read_file(dir / "kept.obj"), "an older model");
+	}
+}
+
+// Texture names that cannot be printed fail the run with a word on
+// standard error; a reader gone early ("| true") is one such failure, not
+// a death by SIGPIPE. The model, complete and in place by then, stays.
+TEST(fails, unwritable_standard_output)
+{
+	for (const unwritable_stdout &c : unwritable_stdouts) {
+		SCOPED_TRACE(std::strerror(c.err));
+		scratch_dir dir;
+		dir.write("t.png", "");
+		dir.write("in.mtl", "newmtl t\nmap_Kd t.png\n");
+		dir.write("in.obj", "mtllib in.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl t\nf 1 2 3\n");
+		run_options o;
+		o.dir = dir.path;
+		o.out = c.out;
+		run_result r = run_program(TVKCONV_PATH, {"in.obj", "out.tvk"}, o);
+		EXPECT_EQ(r.signal, 0);
+		EXPECT_EQ(r.status, 1);
+		EXPECT_EQ(r.err, std::string("tvkconv: standard output: ") + std::strerror(c.err) + "\n");
+		EXPECT_EQ(tvk_polygons(dir / "out.tvk").size(), 1u);
+		EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.mtl", "in.obj", "out.tvk", "t.png"}));
 	}
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -195,16 +196,8 @@ TEST(command_line, switch_with_more_than_one_mask_is_reported_once_per_record)
 // complete and in place by then, stays.
 TEST(command_line, unwritable_messages_fail_the_run)
 {
-	const struct {
-		const char *what;
-		stdout_to out;
-	} cases[] = {
-	    {"/dev/full", stdout_to::dev_full},
-	    {"closed", stdout_to::closed},
-	    {"pipe without reader", stdout_to::closed_pipe},
-	};
-	for (const auto &c : cases) {
-		SCOPED_TRACE(c.what);
+	for (const unwritable_stdout &c : unwritable_stdouts) {
+		SCOPED_TRACE(std::strerror(c.err));
 		scratch_dir dir;
 		std::string models;
 		for (int i = 0; i < 1000; i++)
@@ -217,7 +210,8 @@ TEST(command_line, unwritable_messages_fail_the_run)
 		run_result r = run_sarnic(dir.path, {"m.lst"}, opts);
 		EXPECT_EQ(r.signal, 0);
 		EXPECT_EQ(r.status, 1);
-		EXPECT_EQ(r.err.rfind("Sarnic: cannot write standard output: ", 0), 0u) << r.err;
+		EXPECT_EQ(r.err, std::string("Sarnic: cannot write standard output: ") +
+		                     std::strerror(c.err) + "\n");
 		EXPECT_EQ(read_file(dir / "texture.lst"), texture_list_bytes(1, {{0, "a.rgb"}}));
 		EXPECT_EQ(list_dir(dir.path),
 		          (std::vector<std::string>{"a.flt", "m.lst", "tank.FLT", "texture.lst"}));

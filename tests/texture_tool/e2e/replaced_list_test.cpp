@@ -3,7 +3,12 @@
 // the textures another run added meanwhile.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -243,6 +248,63 @@ TEST(replaced_list, concurrent_inserts_keep_every_texture)
 	EXPECT_TRUE(list == in_order(0) || list == in_order(1))
 	    << "list of " << list.size() << " bytes, expected " << in_order(0).size();
 	EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"in0.flt", "in1.flt", "texture.lst"}));
+}
+
+// The process waiting for a lock on the file with inode ino, as the
+// kernel lists it ("1: -> FLOCK ADVISORY WRITE PID MAJ:MIN:INODE 0 EOF");
+// 0 while none waits.
+pid_t waiting_for_lock(ino_t ino)
+{
+	std::ifstream locks("/proc/locks");
+	const std::string file = ":" + std::to_string(ino);
+	for (std::string line; std::getline(locks, line);) {
+		std::istringstream words(line);
+		std::string number, arrow, kind, advice, access, where;
+		long pid = 0;
+		words >> number >> arrow >> kind >> advice >> access >> pid >> where;
+		if (arrow == "->" && where.size() > file.size() &&
+		    where.compare(where.size() - file.size(), file.size(), file) == 0)
+			return (pid_t)pid;
+	}
+	return 0;
+}
+
+// Started under nohup, a run that waits for the list keeps ignoring the
+// hang-up it was told to ignore, and finishes once the list is let go.
+TEST(replaced_list, a_run_under_nohup_outlives_a_hang_up_while_waiting)
+{
+	const std::string nohup = "/usr/bin/nohup";
+	if (access(nohup.c_str(), X_OK) != 0)
+		GTEST_SKIP() << "nohup is missing";
+	scratch_dir dir;
+	write_file(dir / "texture.lst", old_list);
+	write_flt(dir / "in.flt", level_file({"new.rgb"}));
+	int held = open((dir / "texture.lst").c_str(), O_RDONLY | O_CLOEXEC);
+	ASSERT_GE(held, 0);
+	ASSERT_EQ(flock(held, LOCK_EX), 0);
+	struct stat list;
+	ASSERT_EQ(fstat(held, &list), 0);
+
+	run_result r;
+	run_options opts;
+	opts.dir = dir.path;
+	std::thread run([&] { r = run_program(nohup, {SARNIC_PATH, "in.flt", "-s", "-i"}, opts); });
+	pid_t waiting = 0;
+	for (int tries = 0; tries < 3000 && waiting == 0; tries++) {
+		usleep(10000);
+		waiting = waiting_for_lock(list.st_ino);
+	}
+	EXPECT_NE(waiting, 0) << "Sarnic never waited for the list";
+	if (waiting != 0)
+		kill(waiting, SIGHUP);	// pending before the lock goes
+	flock(held, LOCK_UN);
+	close(held);
+	run.join();
+
+	EXPECT_EQ(r.signal, 0);
+	expect_done(r);
+	EXPECT_EQ(read_file(dir / "texture.lst"), old_and_new);
+	EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"in.flt", "texture.lst"}));
 }
 
 } // namespace

@@ -25,23 +25,64 @@ TEST(binary_file, opening_and_closing_keep_one_file_per_side)
 	std::string a = dir.write("a", std::string("AAAA"));
 	std::string b = dir.write("b", std::string("BBBB"));
 	binary_file f;
-	EXPECT_EQ(f.open_in(dir.file("missing").c_str()), 0);
+	EXPECT_FALSE(f.open_in(dir.file("missing").c_str()));
 	EXPECT_EQ(f.in, -1);
-	EXPECT_EQ(f.close(0), -1);
-	ASSERT_NE(f.open_in(a.c_str()), 0);
+	EXPECT_FALSE(f.close_in());
+	ASSERT_TRUE(f.open_in(a.c_str()));
 	EXPECT_EQ(f.read2(), 0x4141);
-	EXPECT_EQ(f.open_in(b.c_str()), 0);	// the first file stays, unread
+	EXPECT_FALSE(f.open_in(b.c_str()));	// the first file stays, unread
 	EXPECT_EQ(f.read2(), 0x4141);
-	EXPECT_EQ(f.close(0), 0);
+	EXPECT_TRUE(f.close_in());
 	EXPECT_EQ(f.in, -1);
-	EXPECT_NE(f.open_in(b.c_str()), 0);
+	EXPECT_TRUE(f.open_in(b.c_str()));
 	EXPECT_EQ(f.read2(), 0x4242);
 
-	ASSERT_NE(f.open_out(dir.file("out").c_str()), 0);
-	EXPECT_EQ(f.open_out(dir.file("other").c_str()), 0);
-	EXPECT_EQ(f.close(1), 0);
+	ASSERT_TRUE(f.open_out(dir.file("out").c_str()));
+	EXPECT_FALSE(f.open_out(dir.file("other").c_str()));
+	EXPECT_TRUE(f.close_out());
 	EXPECT_EQ(f.out, -1);
-	EXPECT_EQ(f.close(1), -1);
+	EXPECT_FALSE(f.close_out());
+	EXPECT_TRUE(f.in != -1);	// each side closes alone
+
+	int spare = open(a.c_str(), O_RDONLY | O_CLOEXEC);
+	ASSERT_GE(spare, 0);
+	EXPECT_FALSE(f.attach_out(-1));
+	EXPECT_TRUE(f.attach_out(spare));
+	EXPECT_FALSE(f.attach_out(spare));
+	EXPECT_EQ(f.out, spare);
+}
+
+// Descriptor 0 is a file like any other: a run whose standard input was
+// closed gets it for the first file it opens.
+TEST(binary_file, a_file_given_descriptor_zero_opens_and_reads)
+{
+	scratch_dir dir;
+	std::string a = dir.write("a", std::string("AB"));
+	int saved = fcntl(0, F_DUPFD_CLOEXEC, 3);
+	ASSERT_GE(saved, 0);
+	close(0);
+	bool opened, text_opened;
+	int fd, text_fd = -1;
+	uint16_t word;
+	{
+		binary_file f;
+		opened = f.open_in(a.c_str());
+		fd = f.in;
+		word = f.read2();
+	}
+	{
+		text_stream t;
+		text_opened = t.open_in(a.c_str()) != nullptr;
+		if (text_opened)
+			text_fd = fileno(t.in);
+	}
+	dup2(saved, 0);
+	close(saved);
+	EXPECT_TRUE(opened);
+	EXPECT_EQ(fd, 0);
+	EXPECT_EQ(word, 0x4241);
+	EXPECT_TRUE(text_opened);
+	EXPECT_EQ(text_fd, 0);
 }
 
 TEST(binary_file, open_out_empties_an_existing_file_and_writes_bytes_as_given)
@@ -49,15 +90,15 @@ TEST(binary_file, open_out_empties_an_existing_file_and_writes_bytes_as_given)
 	scratch_dir dir;
 	std::string path = dir.write("list", std::string(100, 'x'));
 	binary_file f;
-	ASSERT_NE(f.open_out(path.c_str()), 0);
+	ASSERT_TRUE(f.open_out(path.c_str()));
 	EXPECT_EQ(read_bytes(path).size(), 0u);
 	const unsigned char word[] = {0x44, 0x33, 0x22, 0x11};
 	EXPECT_EQ(f.write(word, 4), 4);
 	EXPECT_EQ(f.seek_out(0, 2), 4);
 	EXPECT_EQ(f.seek_out(1, 0), 1);
-	EXPECT_EQ(f.close(1), 0);
+	EXPECT_TRUE(f.close_out());
 	EXPECT_EQ(read_bytes(path), (std::vector<unsigned char>{0x44, 0x33, 0x22, 0x11}));
-	EXPECT_NE(f.open_out(path.c_str()), 0);	// created writable
+	EXPECT_TRUE(f.open_out(path.c_str()));	// created writable
 	EXPECT_EQ(f.seek_out(-1, 0), -1);
 }
 
@@ -67,27 +108,27 @@ TEST(binary_file, eof_read2_and_read4_at_the_end_of_the_file)
 	binary_file f;
 	EXPECT_EQ(f.eof(), -1);
 
-	ASSERT_NE(f.open_in(dir.write("empty", std::string()).c_str()), 0);
+	ASSERT_TRUE(f.open_in(dir.write("empty", std::string()).c_str()));
 	EXPECT_EQ(f.eof(), 1);
 	EXPECT_EQ(f.read4(), 0);	// nothing there: a defined zero
-	f.close(0);
+	f.close_in();
 
-	ASSERT_NE(f.open_in(dir.write("four", std::string("\xff\xff\xff\xff")).c_str()), 0);
+	ASSERT_TRUE(f.open_in(dir.write("four", std::string("\xff\xff\xff\xff")).c_str()));
 	EXPECT_EQ(f.eof(), 0);
 	EXPECT_EQ(f.read4(), -1);
 	EXPECT_EQ(f.eof(), 1);
-	f.close(0);
+	f.close_in();
 
-	ASSERT_NE(f.open_in(dir.write("three", std::string("\x12\x34\x56")).c_str()), 0);
+	ASSERT_TRUE(f.open_in(dir.write("three", std::string("\x12\x34\x56")).c_str()));
 	EXPECT_EQ(f.read2(), 0x3412);	// little-endian: first byte lowest
 	EXPECT_EQ(f.read2(), 0x0056);	// the missing byte reads as zero
 	EXPECT_EQ(f.eof(), 1);
 	EXPECT_EQ(f.read(nullptr, 0), 0);
 	char c;
 	EXPECT_EQ(f.read(&c, 1), 0);
-	f.close(0);
+	f.close_in();
 
-	ASSERT_NE(f.open_in(dir.write("two", std::string("\xab\xcd")).c_str()), 0);
+	ASSERT_TRUE(f.open_in(dir.write("two", std::string("\xab\xcd")).c_str()));
 	EXPECT_EQ(f.read4(), 0xcdab);
 }
 
@@ -102,7 +143,7 @@ TEST(binary_file, reads_of_any_size_keep_the_position)
 	std::string path = dir.write("data", content);
 	const size_t chunks[] = {1, 2, 3, 4, 7, 64, 1000, 65535, 65536, 70000};
 	binary_file f;
-	ASSERT_NE(f.open_in(path.c_str()), 0);
+	ASSERT_TRUE(f.open_in(path.c_str()));
 	std::vector<unsigned char> got;
 	for (size_t k = 0; f.eof() == 0; k++) {
 		size_t n = chunks[k % (sizeof chunks / sizeof chunks[0])];
@@ -122,8 +163,8 @@ TEST(binary_file, refuses_directories_and_pipes_without_waiting)
 	std::string fifo = dir.file("pipe");
 	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 	binary_file f;
-	EXPECT_EQ(f.open_in(dir.path.c_str()), 0);
-	EXPECT_EQ(f.open_in(fifo.c_str()), 0);
+	EXPECT_FALSE(f.open_in(dir.path.c_str()));
+	EXPECT_FALSE(f.open_in(fifo.c_str()));
 	EXPECT_EQ(f.in, -1);
 	text_stream t;
 	EXPECT_EQ(t.open_in(dir.path.c_str()), nullptr);
@@ -137,8 +178,10 @@ TEST(file_classes, destruction_closes_what_is_still_open)
 	int in, out, text;
 	{
 		binary_file f;
-		in = f.open_in(path.c_str());
-		out = f.open_out(dir.file("b").c_str());
+		ASSERT_TRUE(f.open_in(path.c_str()));
+		ASSERT_TRUE(f.open_out(dir.file("b").c_str()));
+		in = f.in;
+		out = f.out;
 		text_stream t;
 		ASSERT_NE(t.open_in(path.c_str()), nullptr);
 		text = fileno(t.in);
