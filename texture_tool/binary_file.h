@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "little_endian.h"
+
 // Tests build the reader with a buffer of a few bytes, so that reads
 // across its refills happen in every test.
 #ifndef SARNIC_READ_BUFFER_SIZE
@@ -73,8 +75,7 @@ public:
 			std::memcpy(b, buf + pos, 4), pos += 4;
 		else
 			read(b, 4);
-		return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
-		                 (uint32_t)b[3] << 24);
+		return (int32_t)le32_load(b);
 	}
 
 private:
