@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and then either runs the demo on the
-# bundled samples (./setup.sh demo) or runs every test (./setup.sh test).
+# bundled samples (./setup.sh demo: the programs alone) or builds and runs
+# every test (./setup.sh test).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
-	cmake g++ clang libclang-rt-14-dev pkg-config libgtest-dev
-	libsdl1.2-dev libsdl-image1.2-dev libsdl1.2-compat libgl-dev libgl1-mesa-dri
-	xvfb xauth x11-utils xdotool apitrace imagemagick
-	openscenegraph libassimp-dev libmimalloc-dev assimp-testmodels
-	g++-s390x-linux-gnu qemu-user-static
-	libx11-dev mandoc man-db debhelper dpkg-dev lintian dpkg-repack
+# The programs and the demo: the compiler, the viewer's and the converter's
+# libraries, the duck model, and a virtual screen to show gyrel on and take
+# its picture from.
+demo_packages=(
+	cmake g++ pkg-config
+	libsdl1.2-dev libsdl-image1.2-dev libgl-dev libgl1-mesa-dri
+	libassimp-dev libmimalloc-dev assimp-testmodels
+	xvfb x11-utils xdotool imagemagick
 )
 
-install_missing() {
+# The tests besides: GoogleTest, clang for the sanitizers and the fuzz
+# targets, the viewer's harness, the OpenFlight files of another program,
+# the big-endian cross build, the manual pages and the Debian package.
+test_packages=(
+	clang libclang-rt-14-dev libgtest-dev
+	libsdl1.2-compat xauth apitrace libx11-dev openscenegraph
+	g++-s390x-linux-gnu qemu-user-static
+	mandoc man-db debhelper dpkg-dev lintian dpkg-repack
+)
+
+install_missing() {	# package...
 	local missing=()
-	for p in "${packages[@]}"; do
+	for p in "$@"; do
 		dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
 			missing+=("$p")
 	done
@@ -35,15 +47,17 @@ build() {	# build-dir, extra cmake arguments...
 }
 
 jobs=$(nproc)
+# Both build the same folder, the demo without the tests, so that the test
+# command after the demo only adds the tests.
 case "${1:-}" in
 demo)
-	install_missing
-	build build
+	install_missing "${demo_packages[@]}"
+	build build -DTVK_TESTS=OFF
 	bash tools/demo.sh build
 	;;
 test)
-	install_missing
-	build build
+	install_missing "${demo_packages[@]}" "${test_packages[@]}"
+	build build -DTVK_TESTS=ON
 	(cd build && ctest --output-on-failure -j "$jobs")
 	build build-sanitize -DTVK_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	(cd build-sanitize && ctest --output-on-failure -j "$jobs")

@@ -1,4 +1,4 @@
-# tvk_fuzz_test(unit SOURCES ... [INCLUDES ...] [LIBRARIES ...] [ARGS ...]
+# tvk_fuzz_test(unit SOURCES ... [LIBRARIES ...] [ARGS ...]
 #               [CORPUS folder] [SEEDS fixture])
 #
 # A libFuzzer target fuzz_<unit> and two tests:
@@ -9,14 +9,14 @@
 #   dictionary fuzz/dict/<unit>.dict when there is one.
 # - fuzz.<unit>.regressions, every committed seed and regression input run
 #   once, whole, under the same memory limits.
-# The code under test is listed in SOURCES rather than linked, so that the
-# fuzzer's coverage instrumentation reaches it. ARGS are passed before the
-# corpus folders. fuzz/run.sh runs the same targets for longer.
+# SOURCES are the harness; the code under test is linked among LIBRARIES as
+# its core's instrumented variant (tvk_core_variant ... FUZZ), so that the
+# fuzzer's coverage reaches it. ARGS are passed before the corpus folders.
+# fuzz/run.sh runs the same targets for longer.
 function(tvk_fuzz_test unit)
-  cmake_parse_arguments(F "" "CORPUS;SEEDS" "SOURCES;INCLUDES;LIBRARIES;ARGS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;SEEDS" "SOURCES;LIBRARIES;ARGS" ${ARGN})
   set(target fuzz_${unit})
   add_executable(${target} ${F_SOURCES})
-  target_include_directories(${target} PRIVATE ${F_INCLUDES})
   target_link_libraries(${target} PRIVATE ${F_LIBRARIES})
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)

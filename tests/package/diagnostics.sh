@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Every message that the programs print, in a table of runs that reach
 # them, stands word for word under DIAGNOSTICS in the program's manual page
-# (an argument there stands for any text).
-#   diagnostics.sh MAN-DIR SAMPLES-DIR GYREL TVKDUMP SARNIC [TVKCONV]
+# (an argument there stands for any text). Each program given is run.
+#   diagnostics.sh MAN-DIR SAMPLES-DIR [gyrel=PATH] [tvkdump=PATH] [Sarnic=PATH] [tvkconv=PATH]
 set -euo pipefail
 man=$(realpath "$1")
 samples=$(realpath "$2")
-gyrel=$(realpath "$3")
-tvkdump=$(realpath "$4")
-sarnic=$(realpath "$5")
-tvkconv=${6:+$(realpath "$6")}
+shift 2
+declare -A program
+for arg in "$@"; do
+	program[${arg%%=*}]=$(realpath "${arg#*=}")
+done
 work=$(mktemp -d "${TMPDIR:-/tmp}/diagnostics.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -86,34 +87,40 @@ run() {
 # Under their own names, as a user runs them from PATH.
 bin=$work/bin
 mkdir "$bin"
-ln -s "$gyrel" "$bin/gyrel"
-ln -s "$tvkdump" "$bin/tvkdump"
-ln -s "$sarnic" "$bin/Sarnic"
-[ -z "$tvkconv" ] || ln -s "$tvkconv" "$bin/tvkconv"
+for name in "${!program[@]}"; do
+	ln -s "${program[$name]}" "$bin/$name"
+done
 export PATH=$bin:$PATH
+built() { [ -n "${program[$1]:-}" ]; }
 cp -r "$samples/." "$work/"
 head -c 100 "$work/cube.tvk" >"$work/short.tvk"
 mkdir "$work/folder.tvk"
 
-run gyrel_usage gyrel.1 err gyrel
-run gyrel_unreadable gyrel.1 err gyrel nosuch.tvk
-run gyrel_refused gyrel.1 err gyrel short.tvk
-run gyrel_dummy gyrel.1 err env SDL_VIDEODRIVER=dummy gyrel cube.tvk
+if built gyrel; then
+	run gyrel_usage gyrel.1 err gyrel
+	run gyrel_unreadable gyrel.1 err gyrel nosuch.tvk
+	run gyrel_refused gyrel.1 err gyrel short.tvk
+	run gyrel_dummy gyrel.1 err env SDL_VIDEODRIVER=dummy gyrel cube.tvk
+fi
 
-run tvkdump_usage tvkdump.1 err tvkdump
-run tvkdump_fopen tvkdump.1 err tvkdump nosuch.tvk
-run tvkdump_fread tvkdump.1 err tvkdump short.tvk
-run tvkdump_full tvkdump.1 err sh -c 'tvkdump cube.tvk >/dev/full'
+if built tvkdump; then
+	run tvkdump_usage tvkdump.1 err tvkdump
+	run tvkdump_fopen tvkdump.1 err tvkdump nosuch.tvk
+	run tvkdump_fread tvkdump.1 err tvkdump short.tvk
+	run tvkdump_full tvkdump.1 err sh -c 'tvkdump cube.tvk >/dev/full'
+fi
 
-run sarnic_usage Sarnic.1 out Sarnic
-run sarnic_input Sarnic.1 out Sarnic nosuch.lst
-run sarnic_output Sarnic.1 out Sarnic flt/models.lst -o
-run sarnic_list Sarnic.1 out sh -c 'cd flt && Sarnic models.lst -o../t.lst'
-grep -q '^Done$' "$work/sarnic_list.out" || { echo "FAIL: Sarnic did not finish" >&2; failed=1; }
-grep -q 'Processing LOD' "$work/sarnic_list.out" ||
-	{ echo "FAIL: the samples no longer show a level-of-detail line" >&2; failed=1; }
+if built Sarnic; then
+	run sarnic_usage Sarnic.1 out Sarnic
+	run sarnic_input Sarnic.1 out Sarnic nosuch.lst
+	run sarnic_output Sarnic.1 out Sarnic flt/models.lst -o
+	run sarnic_list Sarnic.1 out sh -c 'cd flt && Sarnic models.lst -o../t.lst'
+	grep -q '^Done$' "$work/sarnic_list.out" || { echo "FAIL: Sarnic did not finish" >&2; failed=1; }
+	grep -q 'Processing LOD' "$work/sarnic_list.out" ||
+		{ echo "FAIL: the samples no longer show a level-of-detail line" >&2; failed=1; }
+fi
 
-if [ -n "$tvkconv" ]; then
+if built tvkconv; then
 	run tvkconv_usage tvkconv.1 err tvkconv
 	run tvkconv_radius tvkconv.1 err tvkconv -r x cube.obj c.tvk
 	run tvkconv_missing tvkconv.1 err tvkconv nosuch.obj c.tvk

@@ -109,7 +109,7 @@ for f in "${files[@]}"; do
 	[[ $f == /usr/bin/* ]] && programs+=("${f#/usr/bin/}")
 done
 echo "installed programs: ${programs[*]}"
-for p in gyrel tvkdump Sarnic; do
+for p in gyrel tvkdump Sarnic tvkconv; do
 	[ -x "/usr/bin/$p" ] || fail "/usr/bin/$p is missing"
 done
 
@@ -128,17 +128,13 @@ tail -n 1 sarnic.out | grep -qx Done || fail "Sarnic did not finish: $(cat sarni
 cmp installed.lst built.lst || fail "Sarnic wrote another list than the built one"
 (($(stat -c %s installed.lst) > 8)) || fail "Sarnic's list holds no texture"
 
-if [ -x /usr/bin/tvkconv ]; then
-	/usr/bin/tvkconv cube.obj converted.tvk >tvkconv.out || fail "tvkconv failed"
-	[ -s converted.tvk ] || fail "tvkconv wrote no model"
-	while read -r texture; do
-		[ -f "$texture" ] || fail "tvkconv printed a texture that does not exist: $texture"
-	done <tvkconv.out
-	/usr/bin/tvkdump converted.tvk | grep -q '^TotalCoord = [1-9]' ||
-		fail "tvkconv's model has no coordinates"
-elif grep -q '^add_subdirectory(tvkconv)' "$src/CMakeLists.txt"; then
-	fail "the tree builds tvkconv but the package does not hold it"
-fi
+/usr/bin/tvkconv cube.obj converted.tvk >tvkconv.out || fail "tvkconv failed"
+[ -s converted.tvk ] || fail "tvkconv wrote no model"
+while read -r texture; do
+	[ -f "$texture" ] || fail "tvkconv printed a texture that does not exist: $texture"
+done <tvkconv.out
+/usr/bin/tvkdump converted.tvk | grep -q '^TotalCoord = [1-9]' ||
+	fail "tvkconv's model has no coordinates"
 
 # gyrel: the viewer's own screenshot test, on the installed program.
 bash "$src/tests/viewer/screenshot.sh" /usr/bin/gyrel "$helpers" "$src/tests/viewer" "$run" ||
