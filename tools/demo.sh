@@ -41,7 +41,9 @@ show() {	# SCREENSHOT MODEL TEXTURE...
 		work=$(mktemp -d)
 		pids=()
 		trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-		Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+		# -noreset: SDL 1.2 opens two connections, and a server that resets
+		# when the first closes can refuse the second.
+		Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 		pids+=($!)
 		for _ in $(seq 100); do read -r number <"$work/display" 2>/dev/null && break; sleep 0.1; done
 		export DISPLAY=:$number LIBGL_ALWAYS_SOFTWARE=1
