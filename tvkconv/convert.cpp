@@ -35,7 +35,7 @@ conversion_result convert_into_tvk(const conversion &c)
 	output_files files;
 	files.main = c.out;
 	imported_model model;
-	std::string e = import_model(c.in, c.out, files, model);
+	std::string e = import_model(c.in, c.folders, c.out, files, model);
 	r.notes = model.notes;
 	if (!e.empty()) {
 		// Paths of companion files come with their own name.

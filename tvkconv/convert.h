@@ -9,6 +9,7 @@ struct conversion {
 	std::string in, out;
 	std::vector<std::string> textures;  // TEXTURE arguments, out of tvk only
 	float radius = 0;                   // 0: one that shows the whole model
+	std::vector<std::string> folders;   // real paths the reader may also open, into tvk
 };
 
 struct conversion_result {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -16,6 +17,8 @@
 #include <utility>
 
 #include "dedup_table.h"
+#include "landlock.h"
+#include "reader_paths.h"
 #include "texture_paths.h"
 
 namespace {
@@ -28,6 +31,7 @@ constexpr int32_t NOT_LOOKED_UP = -2;   // a material's texture before first use
 struct converter {
 	const aiScene *scene;
 	std::string in, out;
+	const reader_paths *paths;
 	output_files *files;
 	imported_model *result;
 	dedup_table coord_set;
@@ -151,7 +155,7 @@ int32_t file_texture(converter &c, const std::string &name)
 {
 	std::string path = find_texture(folder_of(c.in), name);
 	struct stat st;
-	if (path.empty() || stat(path.c_str(), &st) != 0) {
+	if (path.empty() || !reader_may_open(*c.paths, path) || stat(path.c_str(), &st) != 0) {
 		c.result->notes.push_back("texture " + name + " not found; its polygons are untextured");
 		return TVK_NO_TEXTURE;
 	}
@@ -332,24 +336,81 @@ std::string check_readable(const std::string &path)
 	return e ? std::string("cannot open the file: ") + std::strerror(e) : "";
 }
 
+// Assimp opens every file through this: the model, its buffers, its
+// material library. A file outside the reader's folders is refused, and
+// the first one refused fails the import, also where the reader would go
+// on without it.
+class confined_io : public Assimp::DefaultIOSystem {
+public:
+	explicit confined_io(const reader_paths &paths) : paths_(paths) {}
+
+	bool Exists(const char *file) const override
+	{
+		return allowed(file) && DefaultIOSystem::Exists(file);
+	}
+
+	Assimp::IOStream *Open(const char *file, const char *mode) override
+	{
+		// Readers only read.
+		if (std::strpbrk(mode, "wa+") != nullptr || !allowed(file))
+			return nullptr;
+		return DefaultIOSystem::Open(file, mode);
+	}
+
+	mutable std::string refused;   // the reason for the first file refused
+
+private:
+	bool allowed(const char *file) const
+	{
+		if (reader_may_open(paths_, file))
+			return true;
+		if (refused.empty())
+			refused = reader_refusal(paths_, file);
+		return false;
+	}
+
+	const reader_paths &paths_;
+};
+
+// Assimp's scene, read through confined_io inside the kernel's fence.
+std::string read_scene(Assimp::Importer &importer, const reader_paths &paths,
+                       const std::string &out, const aiScene *&scene)
+{
+	confined_io *io = new confined_io(paths);
+	importer.SetIOHandler(io);   // the importer owns and deletes it
+	std::string e;
+	if (restrict_reader_files(paths, out, e) == restriction::failed)
+		return "cannot fence the reader's files: " + e;
+	// Normals only for meshes that have none; nothing is triangulated.
+	scene = importer.ReadFile(paths.in, aiProcess_GenSmoothNormals);
+	if (!io->refused.empty())
+		return io->refused;
+	return scene == nullptr ? importer.GetErrorString() : "";
+}
+
 } // namespace
 
-std::string import_model(const std::string &in, const std::string &out, output_files &files,
-                         imported_model &result)
+std::string import_model(const std::string &in, const std::vector<std::string> &folders,
+                         const std::string &out, output_files &files, imported_model &result)
 {
 	std::string e = check_readable(in);
 	if (!e.empty())
 		return e;
+	reader_paths paths;
+	e = make_reader_paths(in, folders, paths);
+	if (!e.empty())
+		return e;
 	Assimp::Importer importer;
-	// Normals only for meshes that have none; nothing is triangulated.
-	const aiScene *scene = importer.ReadFile(in, aiProcess_GenSmoothNormals);
-	if (scene == nullptr)
-		return importer.GetErrorString();
+	const aiScene *scene = nullptr;
+	e = read_scene(importer, paths, out, scene);
+	if (!e.empty())
+		return e;
 	if (scene->mRootNode == nullptr)
 		return "the model has no nodes";
 	converter c;
 	c.scene = scene;
 	c.in = in;
+	c.paths = &paths;
 	c.out = out;
 	c.files = &files;
 	c.result = &result;

@@ -17,9 +17,10 @@ struct imported_model {
 	std::vector<std::string> notes;
 };
 
-// Reads in. Textures embedded in the model are written as image files
+// Reads in, opening only files beneath in's folder or the real folders in
+// folders. Textures embedded in the model are written as image files
 // beside out through files. Returns "" on success, else the reason.
-std::string import_model(const std::string &in, const std::string &out, output_files &files,
-                         imported_model &result);
+std::string import_model(const std::string &in, const std::vector<std::string> &folders,
+                         const std::string &out, output_files &files, imported_model &result);
 
 #endif

@@ -9,11 +9,12 @@
 
 #include "convert.h"
 #include "ignore_sigpipe.h"
+#include "reader_paths.h"
 #include "stdout_delivered.h"
 
 static int usage()
 {
-	std::fprintf(stderr, "usage: tvkconv [-r radius] IN OUT [TEXTURE...]\n");
+	std::fprintf(stderr, "usage: tvkconv [-r radius] [-I folder]... IN OUT [TEXTURE...]\n");
 	return 1;
 }
 
@@ -32,13 +33,23 @@ int main(int argc, char **argv)
 		c.radius = r;
 		i = 3;
 	}
+	for (; argc - i > 2 && std::strcmp(argv[i], "-I") == 0; i += 2) {
+		std::string real;
+		std::string e = real_folder(argv[i + 1], real);
+		if (!e.empty()) {
+			std::fprintf(stderr, "tvkconv: %s: %s\n", argv[i + 1], e.c_str());
+			return 1;
+		}
+		c.folders.push_back(real);
+	}
 	if (argc - i < 2)
 		return usage();
 	c.in = argv[i];
 	c.out = argv[i + 1];
 	c.textures.assign(argv + i + 2, argv + argc);
 	direction d = conversion_direction(c);
-	if (d == direction::none)
+	// Only a model read into tvk names files of its own.
+	if (d == direction::none || (d == direction::out_of_tvk && !c.folders.empty()))
 		return usage();
 	conversion_result r = d == direction::into_tvk ? convert_into_tvk(c) : convert_out_of_tvk(c);
 	// A failure is its one line; notes are for a model that was written.
