@@ -154,8 +154,16 @@ int32_t embedded_texture(converter &c, int index, const aiTexture *t)
 int32_t file_texture(converter &c, const std::string &name)
 {
 	std::string path = find_texture(folder_of(c.in), name);
+	// An image the model names elsewhere, say by the author's absolute
+	// path, is looked for beside the model as if missing.
+	if (!path.empty() && !reader_may_open(*c.paths, path)) {
+		size_t slash = name.find_last_of("/\\");
+		path = find_texture(folder_of(c.in), name.substr(slash == std::string::npos ? 0 : slash + 1));
+		if (!reader_may_open(*c.paths, path))
+			path.clear();
+	}
 	struct stat st;
-	if (path.empty() || !reader_may_open(*c.paths, path) || stat(path.c_str(), &st) != 0) {
+	if (path.empty() || stat(path.c_str(), &st) != 0) {
 		c.result->notes.push_back("texture " + name + " not found; its polygons are untextured");
 		return TVK_NO_TEXTURE;
 	}

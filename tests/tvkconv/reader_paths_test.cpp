@@ -60,6 +60,10 @@ void fill(const scratch_dir &dir)
 	dir.write("model/climbs.obj", std::string("mtllib ../secret.mtl\n") + triangle_obj);
 	dir.write("model/texture.mtl", "newmtl m\nmap_Kd ../secret.png\n");
 	dir.write("model/texture.obj", std::string("mtllib texture.mtl\n") + triangle_obj);
+	dir.write("shared/wall.png", "not an image");
+	dir.write("model/wall.png", "not an image");
+	dir.write("model/beside.mtl", "newmtl m\nmap_Kd ../shared/wall.png\n");
+	dir.write("model/beside.obj", std::string("mtllib beside.mtl\n") + triangle_obj);
 }
 
 struct reader_case {
@@ -67,6 +71,7 @@ struct reader_case {
 	std::vector<std::string> args;
 	int status;
 	std::string err;
+	std::string out = "";
 };
 
 class reader_files : public testing::TestWithParam<reader_case> {};
@@ -79,7 +84,7 @@ TEST_P(reader_files, are_read_only_beneath_the_allowed_folders)
 	run_result r = run_tvkconv(c.args, dir.path);
 	EXPECT_EQ(r.status, c.status);
 	EXPECT_EQ(r.err, c.err);
-	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.out, c.out);
 	EXPECT_EQ(file_exists(dir / "out.tvk"), c.status == 0);
 }
 
@@ -115,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
 		reader_case{"texture_outside", {"model/texture.obj", "out.tvk"}, 0,
 	                "tvkconv: model/texture.obj: texture ../secret.png not found; its polygons "
 	                "are untextured\n"},
+		reader_case{"texture_outside_with_one_beside", {"model/beside.obj", "out.tvk"}, 0, "",
+	                "model/wall.png\n"},
+		reader_case{"texture_in_folder_given",
+	                {"-I", "shared", "model/beside.obj", "out.tvk"}, 0, "", "model/../shared/wall.png\n"},
 		reader_case{"missing_folder_given", {"-I", "none", "model/own.gltf", "out.tvk"}, 1,
 	                "tvkconv: none: No such file or directory\n"},
 		reader_case{"file_given_as_folder", {"-I", "secret.bin", "model/own.gltf", "out.tvk"}, 1,
