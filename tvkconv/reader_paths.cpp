@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
 #include "texture_paths.h"
 
@@ -23,14 +24,8 @@ std::string real_path(const std::string &path)
 std::string lexical_path(const std::string &base, const std::string &rest)
 {
 	std::vector<std::string> parts;
-	std::string all = base + "/" + rest;
-	size_t start = 0;
-	while (start <= all.size()) {
-		size_t slash = all.find('/', start);
-		if (slash == std::string::npos)
-			slash = all.size();
-		std::string part = all.substr(start, slash - start);
-		start = slash + 1;
+	std::istringstream names(base + "/" + rest);
+	for (std::string part; std::getline(names, part, '/');) {
 		if (part.empty() || part == ".")
 			continue;
 		if (part == "..") {

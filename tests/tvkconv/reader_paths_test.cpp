@@ -57,6 +57,7 @@ void fill(const scratch_dir &dir)
 	dir.write("model/absolute.gltf", gltf_with_buffer("/etc/passwd"));
 	dir.write("model/link.gltf", gltf_with_buffer("link.bin"));
 	dir.write("model/sibling.gltf", gltf_with_buffer("../shared/tri.bin"));
+	dir.write("model/missing.gltf", gltf_with_buffer("sub/../../none/x.bin"));
 	dir.write("model/climbs.obj", std::string("mtllib ../secret.mtl\n") + triangle_obj);
 	dir.write("model/texture.mtl", "newmtl m\nmap_Kd ../secret.png\n");
 	dir.write("model/texture.obj", std::string("mtllib texture.mtl\n") + triangle_obj);
@@ -105,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
 	                "tvkconv: model/link.gltf: the model names model/link.bin, outside model\n"},
 		reader_case{"sibling_folder", {"model/sibling.gltf", "out.tvk"}, 1,
 	                "tvkconv: model/sibling.gltf: the model names model/../shared/tri.bin, "
+	                "outside model\n"},
+		// Refused for where it leads, though nothing is there to read.
+		reader_case{"missing_outside", {"model/missing.gltf", "out.tvk"}, 1,
+	                "tvkconv: model/missing.gltf: the model names model/sub/../../none/x.bin, "
 	                "outside model\n"},
 		reader_case{"sibling_folder_given", {"-I", "shared", "model/sibling.gltf", "out.tvk"}, 0,
 	                ""},
