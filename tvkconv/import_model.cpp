@@ -114,6 +114,11 @@ bool write_tga(FILE *f, const aiTexture *t)
 	       std::fwrite(t->pcData, sizeof(aiTexel), n, f) == n;
 }
 
+std::string unlistable_note(const std::string &path)
+{
+	return "texture " + path + " has a line feed in its path; its polygons are untextured";
+}
+
 int32_t new_texture(converter &c, const std::string &path)
 {
 	c.result->textures.push_back(path);
@@ -131,6 +136,10 @@ int32_t embedded_texture(converter &c, int index, const aiTexture *t)
 		return TVK_NO_TEXTURE;
 	}
 	std::string path = embedded_name(c, index, t);
+	if (!listable_path(path)) {
+		c.result->notes.push_back(unlistable_note(path));
+		return c.embedded_texture[index] = TVK_NO_TEXTURE;
+	}
 	if (output_made(*c.files, path)) {
 		c.error = path + ": named twice";
 		return TVK_NO_TEXTURE;
@@ -165,6 +174,10 @@ int32_t file_texture(converter &c, const std::string &name)
 	struct stat st;
 	if (path.empty() || stat(path.c_str(), &st) != 0) {
 		c.result->notes.push_back("texture " + name + " not found; its polygons are untextured");
+		return TVK_NO_TEXTURE;
+	}
+	if (!listable_path(path)) {
+		c.result->notes.push_back(unlistable_note(path));
 		return TVK_NO_TEXTURE;
 	}
 	auto key = std::make_pair(st.st_dev, st.st_ino);

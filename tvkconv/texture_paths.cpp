@@ -6,6 +6,11 @@
 
 #include <vector>
 
+bool listable_path(const std::string &path)
+{
+	return path.find('\n') == std::string::npos;
+}
+
 std::string folder_of(const std::string &path)
 {
 	size_t slash = path.rfind('/');

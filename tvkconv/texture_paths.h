@@ -13,6 +13,10 @@
 // folder, or "" when no regular file is found.
 std::string find_texture(const std::string &model_dir, const std::string &name);
 
+// False for a path that cannot stand as one line of tvkconv's list of
+// texture files: one holding a line feed. Such a texture is not used.
+bool listable_path(const std::string &path);
+
 // The folder part of a path, "" for a bare name.
 std::string folder_of(const std::string &path);
 

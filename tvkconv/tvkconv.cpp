@@ -9,38 +9,54 @@
 
 #include "convert.h"
 #include "ignore_sigpipe.h"
+#include "printable_name.h"
 #include "reader_paths.h"
 #include "stdout_delivered.h"
 
 static int usage()
 {
-	std::fprintf(stderr, "usage: tvkconv [-r radius] [-I folder]... IN OUT [TEXTURE...]\n");
+	std::fprintf(stderr, "usage: tvkconv [-0] [-r radius] [-I folder]... IN OUT [TEXTURE...]\n");
 	return 1;
+}
+
+// Names in messages come from the command line and from inside the model,
+// and reasons may quote either: the whole line is made printable, so that
+// it stays one line and cannot work the terminal.
+static void message(const std::string &line)
+{
+	std::fprintf(stderr, "tvkconv: %s\n", printable_name(line).c_str());
 }
 
 int main(int argc, char **argv)
 {
 	ignore_sigpipe();
 	conversion c;
+	bool nul_separated = false;
 	int i = 1;
-	if (argc > 2 && std::strcmp(argv[1], "-r") == 0) {
-		char *end;
-		float r = std::strtof(argv[2], &end);
-		if (end == argv[2] || *end != '\0' || !std::isfinite(r) || r <= 0) {
-			std::fprintf(stderr, "tvkconv: radius must be a positive number\n");
-			return 1;
+	for (; i < argc; i++) {
+		if (std::strcmp(argv[i], "-0") == 0) {
+			nul_separated = true;
+		} else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
+			char *end;
+			float r = std::strtof(argv[i + 1], &end);
+			if (end == argv[i + 1] || *end != '\0' || !std::isfinite(r) || r <= 0) {
+				std::fprintf(stderr, "tvkconv: radius must be a positive number\n");
+				return 1;
+			}
+			c.radius = r;
+			i++;
+		} else if (std::strcmp(argv[i], "-I") == 0 && i + 1 < argc) {
+			std::string real;
+			std::string e = real_folder(argv[i + 1], real);
+			if (!e.empty()) {
+				message(std::string(argv[i + 1]) + ": " + e);
+				return 1;
+			}
+			c.folders.push_back(real);
+			i++;
+		} else {
+			break;
 		}
-		c.radius = r;
-		i = 3;
-	}
-	for (; argc - i > 2 && std::strcmp(argv[i], "-I") == 0; i += 2) {
-		std::string real;
-		std::string e = real_folder(argv[i + 1], real);
-		if (!e.empty()) {
-			std::fprintf(stderr, "tvkconv: %s: %s\n", argv[i + 1], e.c_str());
-			return 1;
-		}
-		c.folders.push_back(real);
 	}
 	if (argc - i < 2)
 		return usage();
@@ -54,13 +70,17 @@ int main(int argc, char **argv)
 	conversion_result r = d == direction::into_tvk ? convert_into_tvk(c) : convert_out_of_tvk(c);
 	// A failure is its one line; notes are for a model that was written.
 	if (!r.error.empty()) {
-		std::fprintf(stderr, "tvkconv: %s\n", r.error.c_str());
+		message(r.error);
 		return 1;
 	}
 	for (const std::string &note : r.notes)
-		std::fprintf(stderr, "tvkconv: %s: %s\n", c.in.c_str(), note.c_str());
-	for (const std::string &t : r.textures)
-		std::printf("%s\n", t.c_str());
+		message(c.in + ": " + note);
+	// The list is for the next command, so its paths go out as they are:
+	// none holds a line feed, and with -0 any byte but NUL is safe.
+	for (const std::string &t : r.textures) {
+		std::fputs(t.c_str(), stdout);
+		std::putchar(nul_separated ? '\0' : '\n');
+	}
 	if (!stdout_delivered()) {
 		std::fprintf(stderr, "tvkconv: standard output: %s\n", std::strerror(errno));
 		return 1;

@@ -27,6 +27,12 @@ struct texture_failure {
 // 0).
 float view_radius(const tvk_model &model);
 
+// The first of the count files that opens but is not a regular file. The
+// image reader would wait for ever on a FIFO with no writer, so this runs
+// before the window opens. A file that does not open at all is left to
+// load_textures, which gives the image library's reason.
+texture_failure refuse_irregular_textures(char *const *paths, int count);
+
 // Uploads the count files in order into textures.names. Stops at the first
 // file that fails a check; the names generated so far stay in textures so
 // the caller can delete them.

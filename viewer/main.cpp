@@ -7,6 +7,7 @@
 
 #include "allocator.h"
 #include "gyrel.h"
+#include "printable_name.h"
 #include "video_driver.h"
 
 namespace {
@@ -35,6 +36,14 @@ void enable_fixed_state()
 	glEnable(GL_DEPTH_TEST);
 }
 
+// The message for a texture file that failed; its name may hold any byte
+// but NUL.
+void report_texture_failure(const texture_failure &failure)
+{
+	std::fprintf(stderr, "Could not make a texture of %s: %s\n",
+	             printable_name(failure.file).c_str(), failure.what.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -43,13 +52,19 @@ int main(int argc, char **argv)
 	if (argc <= 1) {
 		// argv[0] is null when the program is started with no arguments at all.
 		std::fprintf(stderr, "usage: %s filename.tvk [texturefiles...]\n",
-		             argc > 0 && argv[0] ? argv[0] : "gyrel");
+		             printable_name(argc > 0 && argv[0] ? argv[0] : "gyrel").c_str());
 		return 1;
 	}
 	tvk_model *model = tvk_read(argv[1]);
 	tune_allocator_for_drawing();
 	if (!model) {
 		std::fprintf(stderr, "Could not read TVK file.\n");
+		return 1;
+	}
+	texture_failure irregular = refuse_irregular_textures(argv + 2, argc - 2);
+	if (irregular.file) {
+		report_texture_failure(irregular);
+		tvk_free(model);
 		return 1;
 	}
 	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -79,8 +94,7 @@ int main(int argc, char **argv)
 	if (argc > 2) {
 		texture_failure failure = load_textures(argv + 2, argc - 2, textures);
 		if (failure.file) {
-			std::fprintf(stderr, "Could not make a texture of %s: %s\n", failure.file,
-			             failure.what.c_str());
+			report_texture_failure(failure);
 			glDeleteTextures((GLsizei)textures.names.size(), textures.names.data());
 			tvk_free(model);
 			SDL_Quit();

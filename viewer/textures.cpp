@@ -1,6 +1,10 @@
 // Texture files to OpenGL textures, in command-line order.
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <GL/gl.h>
@@ -80,6 +84,24 @@ std::string make_texture(const char *path, GLuint name)
 }
 
 } // namespace
+
+texture_failure refuse_irregular_textures(char *const *paths, int count)
+{
+	texture_failure failure;
+	for (int i = 0; i < count && !failure.file; i++) {
+		// Without O_NONBLOCK the open itself waits for a FIFO's writer.
+		int fd = open(paths[i], O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+		if (fd < 0)
+			continue;
+		struct stat st;
+		if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+			failure.file = paths[i];
+			failure.what = "not a regular file";
+		}
+		close(fd);
+	}
+	return failure;
+}
 
 texture_failure load_textures(char *const *paths, int count, texture_set &textures)
 {

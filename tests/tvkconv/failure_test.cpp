@@ -16,7 +16,7 @@
 
 namespace {
 
-const char *usage = "usage: tvkconv [-r radius] [-I folder]... IN OUT [TEXTURE...]\n";
+const char *usage = "usage: tvkconv [-0] [-r radius] [-I folder]... IN OUT [TEXTURE...]\n";
 
 struct failure_case {
 	const char *name;

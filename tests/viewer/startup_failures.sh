@@ -91,6 +91,19 @@ expect_failure missing_image "Could not make a texture of $work/none.png: could 
 no_list missing_image
 [ "$(calls missing_image | grep -c '^glTexImage2D(')" -eq 1 ] || fail "missing_image: uploads"
 
+# A texture file that is not a regular file is refused before the window
+# opens: a FIFO with no writer once left a blank window that ignored Esc.
+# The name's escape sequence is shown escaped, not sent to the terminal.
+mkfifo "$work/fifo"$'\033'"[2J.png"
+mkdir "$work/folder.png"
+for texture in 'fifo\033[2J.png' folder.png; do
+	name=irregular_${texture%%[^a-z]*}
+	run_gyrel "$name" "$work/cube.tvk" "$work/red.png" "$work/$(printf '%b' "$texture")"
+	expect_failure "$name" "Could not make a texture of $work/$texture: not a regular file"
+	# Refused before the window: not one OpenGL call was recorded.
+	[ ! -e "$work/$name.trace" ] || [ -z "$(calls "$name")" ] || fail "$name: went on to the window"
+done
+
 run_gyrel not_image "$work/cube.tvk" "$work/text.png"
 expect_failure not_image "Could not make a texture of $work/text.png: could not load the image: " prefix
 no_list not_image
