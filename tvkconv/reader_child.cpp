@@ -242,7 +242,7 @@ std::string confine(const reader_limits &limits)
 	return "";
 }
 
-[[noreturn]] void run_child(int result_fd, const reader_limits &limits,
+[[noreturn]] void run_child(int result_fd, const std::string &in, const reader_limits &limits,
                             const std::function<conversion_result(output_files &)> &read)
 {
 	// Ends with the parent, whatever ends it.
@@ -256,7 +256,7 @@ std::string confine(const reader_limits &limits)
 	files.in_memory = true;
 	std::string e = confine(limits);
 	if (!e.empty()) {
-		r.error = "cannot confine the reader: " + e;
+		r.error = in + ": cannot confine the reader: " + e;
 	} else {
 		try {
 			r = read(files);
@@ -264,7 +264,7 @@ std::string confine(const reader_limits &limits)
 			out_of_memory();
 		} catch (const std::exception &x) {
 			r = conversion_result();
-			r.error = std::string("the reader failed: ") + x.what();
+			r.error = in + ": the reader failed: " + x.what();
 		}
 	}
 	_exit(send_result(child_result_fd, r, files) ? 0 : 1);
@@ -435,7 +435,7 @@ conversion_result run_reader_child(const std::string &in, const reader_limits &l
 	pid_t pid = fork();
 	if (pid == 0) {
 		close(fds[0]);
-		run_child(fds[1], limits, read);
+		run_child(fds[1], in, limits, read);
 	}
 	int fork_error = errno;
 	close(fds[1]);
