@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -212,7 +213,6 @@ bool set_limit(int resource, rlim_t soft, rlim_t hard)
 	struct rlimit old;
 	if (getrlimit(resource, &old) != 0)
 		return false;
-	// Never above what the run was given.
 	struct rlimit l = {std::min(soft, old.rlim_max), std::min(hard, old.rlim_max)};
 	return setrlimit(resource, &l) == 0;
 }
@@ -418,12 +418,25 @@ std::string how_it_ended(int status, const struct rusage &ru, const std::string 
 	return "the reader crashed (" + signal_name(sig) + ")";
 }
 
+// Never above what the run itself was given, so that the limit named
+// when the child passes it is the one it met.
+uint64_t within_current(int resource, uint64_t limit)
+{
+	struct rlimit now;
+	if (getrlimit(resource, &now) != 0 || now.rlim_cur == RLIM_INFINITY)
+		return limit;
+	return limit == 0 ? now.rlim_cur : std::min<uint64_t>(limit, now.rlim_cur);
+}
+
 } // namespace
 
-conversion_result run_reader_child(const std::string &in, const reader_limits &limits,
+conversion_result run_reader_child(const std::string &in, const reader_limits &given,
                                    const std::function<conversion_result(output_files &)> &read,
                                    const std::string &main_write_failure)
 {
+	reader_limits limits = given;
+	limits.address_space = within_current(RLIMIT_AS, limits.address_space);
+	limits.cpu_seconds = (unsigned)within_current(RLIMIT_CPU, limits.cpu_seconds);
 	conversion_result r;
 	int fds[2];
 	if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -432,6 +445,9 @@ conversion_result run_reader_child(const std::string &in, const reader_limits &l
 	}
 	// Nothing buffered is to be written twice.
 	std::fflush(nullptr);
+	// A SIGCHLD ignored by whoever started the run would reap the child
+	// before it could be asked how it ended.
+	signal(SIGCHLD, SIG_DFL);
 	pid_t pid = fork();
 	if (pid == 0) {
 		close(fds[0]);

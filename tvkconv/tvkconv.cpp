@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,15 @@ int main(int argc, char **argv)
 	direction d = conversion_direction(c);
 	if (d == direction::none)
 		return usage();
-	conversion_result r = d == direction::into_tvk ? convert_into_tvk(c) : convert_out_of_tvk(c);
+	conversion_result r;
+	// Whatever was made is removed on the way out here.
+	try {
+		r = d == direction::into_tvk ? convert_into_tvk(c) : convert_out_of_tvk(c);
+	} catch (const std::bad_alloc &) {
+		r.error = c.in + ": out of memory";
+	} catch (const std::exception &e) {
+		r.error = c.in + ": " + e.what();
+	}
 	// A failure is its one line; notes are for a model that was written.
 	if (!r.error.empty()) {
 		std::fprintf(stderr, "tvkconv: %s\n", r.error.c_str());
