@@ -41,6 +41,11 @@ constexpr int child_result_fd = 3;
 #define ADDRESS_SANITIZER 1
 #endif
 #endif
+#ifdef ADDRESS_SANITIZER
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
 
 } // namespace
 
@@ -50,10 +55,9 @@ reader_limits limits_for_size(uint64_t size)
 	if (size > (uint64_t)1 << 40)
 		size = (uint64_t)1 << 40;
 	reader_limits l;
-#ifndef ADDRESS_SANITIZER
 	// The address sanitizer reserves terabytes of address space up front.
-	l.address_space = base_address_space + address_space_per_byte * size;
-#endif
+	if (!address_sanitizer)
+		l.address_space = base_address_space + address_space_per_byte * size;
 	l.cpu_seconds = base_cpu_seconds + (unsigned)(size / bytes_per_cpu_second);
 	return l;
 }
@@ -230,6 +234,11 @@ std::string confine(const reader_limits &limits)
 	    !set_limit(RLIMIT_CPU, limits.cpu_seconds, limits.cpu_seconds + 1))
 		return std::strerror(errno);
 	std::set_new_handler(out_of_memory);
+	// The sanitizer's report of a fault inside a library would only hide
+	// the signal, which is what the parent names.
+	if (address_sanitizer)
+		for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+			signal(sig, SIG_DFL);
 	struct sigaction sa = {};
 	sa.sa_sigaction = forbidden_call;
 	sa.sa_flags = SA_SIGINFO;
