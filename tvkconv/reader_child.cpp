@@ -141,7 +141,9 @@ bool send_result(int fd, const conversion_result &r, const output_files &files)
 void forbidden_call(int, siginfo_t *info, void *)
 {
 	int32_t call = info->si_syscall;
-	(void)write(child_result_fd, &call, sizeof call);
+	// Unsent, the call is unknown to the parent; there is no more to do.
+	ssize_t sent = write(child_result_fd, &call, sizeof call);
+	(void)sent;
 	_exit(exit_forbidden_call);
 }
 
