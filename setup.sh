@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 demo_packages=(
 	cmake g++ pkg-config
 	libsdl1.2-dev libsdl-image1.2-dev libgl-dev libgl1-mesa-dri
-	libassimp-dev libmimalloc-dev assimp-testmodels
+	libassimp-dev libmimalloc-dev libseccomp-dev assimp-testmodels
 	xvfb x11-utils xdotool imagemagick
 )
 

@@ -5,6 +5,7 @@
 #include "export_model.h"
 #include "import_model.h"
 #include "output_files.h"
+#include "reader_child.h"
 
 std::string file_extension(const std::string &path)
 {
@@ -29,10 +30,12 @@ direction conversion_direction(const conversion &c)
 	return direction::none;
 }
 
-conversion_result convert_into_tvk(const conversion &c)
+namespace {
+
+// Reads IN into OUT, with OUT and the embedded textures in files.
+conversion_result import_into_tvk(const conversion &c, output_files &files)
 {
 	conversion_result r;
-	output_files files;
 	files.main = c.out;
 	imported_model model;
 	std::string e = import_model(c.in, c.folders, c.out, files, model);
@@ -55,32 +58,43 @@ conversion_result convert_into_tvk(const conversion &c)
 		r.error = c.out + ": " + e;
 		return r;
 	}
-	e = output_commit(files);
-	if (!e.empty()) {
-		r.error = e;
-		return r;
-	}
 	r.textures = model.textures;
 	return r;
 }
 
-conversion_result convert_out_of_tvk(const conversion &c)
+conversion_result export_from_tvk(const conversion &c, const std::string &format,
+                                  output_files &files)
 {
 	conversion_result r;
-	std::string format = export_format(file_extension(c.out));
-	if (format.empty()) {
-		r.error = c.out + ": no format is written for this file name's extension";
-		return r;
-	}
+	files.main = c.out;
 	tvk_model *model = tvk_read(c.in.c_str());
 	if (model == nullptr) {
 		r.error = c.in + ": " + tvk_read_failure();
 		return r;
 	}
-	output_files files;
-	files.main = c.out;
-	std::string e = export_model(*model, c.textures, format, c.out, files, r.notes);
+	r.error = export_model(*model, c.textures, format, c.out, files, r.notes);
 	tvk_free(model);
-	r.error = e.empty() ? output_commit(files) : e;
 	return r;
+}
+
+} // namespace
+
+conversion_result convert_into_tvk(const conversion &c)
+{
+	return run_reader_child(c.in, limits_for_file(c.in),
+	                        [&c](output_files &files) { return import_into_tvk(c, files); },
+	                        "write failed: ");
+}
+
+conversion_result convert_out_of_tvk(const conversion &c)
+{
+	std::string format = export_format(file_extension(c.out));
+	if (format.empty()) {
+		conversion_result r;
+		r.error = c.out + ": no format is written for this file name's extension";
+		return r;
+	}
+	return run_reader_child(c.in, limits_for_file(c.in), [&](output_files &files) {
+		return export_from_tvk(c, format, files);
+	});
 }

@@ -14,6 +14,43 @@ void close_folder(output_file &f)
 	f.dir = -1;
 }
 
+ssize_t memory_write(void *cookie, const char *buf, size_t n)
+{
+	memory_file &m = *static_cast<memory_file *>(cookie);
+	try {
+		if (m.data.size() < m.at + n)
+			m.data.resize(m.at + n);
+	} catch (const std::exception &) {
+		errno = ENOMEM;
+		return 0;
+	}
+	std::memcpy(&m.data[m.at], buf, n);
+	m.at += n;
+	return (ssize_t)n;
+}
+
+int memory_seek(void *cookie, off64_t *offset, int whence)
+{
+	memory_file &m = *static_cast<memory_file *>(cookie);
+	off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (off64_t)m.at
+	                                                           : (off64_t)m.data.size();
+	if (*offset < -base) {
+		errno = EINVAL;
+		return -1;
+	}
+	m.at = (size_t)(base + *offset);
+	*offset = (off64_t)m.at;
+	return 0;
+}
+
+FILE *open_memory_file(memory_file &m)
+{
+	cookie_io_functions_t io = {};
+	io.write = memory_write;
+	io.seek = memory_seek;
+	return fopencookie(&m, "wb", io);
+}
+
 } // namespace
 
 output_files::~output_files()
@@ -23,9 +60,19 @@ output_files::~output_files()
 
 FILE *output_create(output_files &o, const std::string &path, std::string &error)
 {
-	catch_ending_signals(size_limit_signal::ends_the_run);
 	output_file f;
 	f.path = path;
+	if (o.in_memory) {
+		f.memory = std::make_shared<memory_file>();
+		f.stream = open_memory_file(*f.memory);
+		if (f.stream == nullptr) {
+			error = std::strerror(errno);
+			return nullptr;
+		}
+		o.files.push_back(f);
+		return f.stream;
+	}
+	catch_ending_signals(size_limit_signal::ends_the_run);
 	f.dir = open_parent_folder(path, f.name);
 	int fd = f.dir < 0 ? -1 : make_temp_file(f.temp, f.dir, f.name, 0666);
 	if (fd >= 0) {

@@ -8,10 +8,18 @@
 #define OUTPUT_FILES_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pending_files.h"
+
+// The contents of a file kept in memory, which its stream writes as it
+// would a file, seeking back included.
+struct memory_file {
+	std::string data;
+	size_t at = 0;
+};
 
 struct output_file {
 	std::string path;       // the final name
@@ -19,11 +27,16 @@ struct output_file {
 	std::string name;       // its name in that folder
 	pending_file temp;      // where it is written meanwhile
 	FILE *stream = nullptr; // open for writing until output_commit
+	std::shared_ptr<memory_file> memory;  // instead of temp, when in memory
 };
 
 struct output_files {
 	std::vector<output_file> files;
 	std::string main;       // the run's output, put in place last
+	// Files are kept in memory instead, for a reader that may not make
+	// files and hands their contents to its parent; they are never put
+	// in place.
+	bool in_memory = false;
 	output_files() = default;
 	output_files(const output_files &) = delete;
 	output_files &operator=(const output_files &) = delete;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,15 @@ int main(int argc, char **argv)
 	// Only a model read into tvk names files of its own.
 	if (d == direction::none || (d == direction::out_of_tvk && !c.folders.empty()))
 		return usage();
-	conversion_result r = d == direction::into_tvk ? convert_into_tvk(c) : convert_out_of_tvk(c);
+	conversion_result r;
+	// Whatever was made is removed on the way out here.
+	try {
+		r = d == direction::into_tvk ? convert_into_tvk(c) : convert_out_of_tvk(c);
+	} catch (const std::bad_alloc &) {
+		r.error = c.in + ": out of memory";
+	} catch (const std::exception &e) {
+		r.error = c.in + ": " + e.what();
+	}
 	// A failure is its one line; notes are for a model that was written.
 	if (!r.error.empty()) {
 		message(r.error);

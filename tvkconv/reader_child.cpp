@@ -1,0 +1,510 @@
+#include "reader_child.h"
+
+#include <fcntl.h>
+#include <seccomp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint64_t mib = 1024 * 1024;
+
+// Assimp, the C++ library and the program's own pages need well under
+// 100 MB before the model's data; an honest model then takes a few times
+// its size (a 47 MB PLY: about 200 MB in all, 1.5 s).
+constexpr uint64_t base_address_space = 256 * mib;
+constexpr uint64_t address_space_per_byte = 16;
+constexpr unsigned base_cpu_seconds = 10;
+constexpr uint64_t bytes_per_cpu_second = 4 * mib;
+
+// How the child ends when it does not send a result.
+constexpr int exit_out_of_memory = 2;
+constexpr int exit_forbidden_call = 3;
+
+// The child's end of the pipe, once it is confined.
+constexpr int child_result_fd = 3;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ADDRESS_SANITIZER
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+} // namespace
+
+reader_limits limits_for_size(uint64_t size)
+{
+	// Beyond a terabyte the sums would say nothing anyway.
+	if (size > (uint64_t)1 << 40)
+		size = (uint64_t)1 << 40;
+	reader_limits l;
+	// The address sanitizer reserves terabytes of address space up front.
+	if (!address_sanitizer)
+		l.address_space = base_address_space + address_space_per_byte * size;
+	l.cpu_seconds = base_cpu_seconds + (unsigned)(size / bytes_per_cpu_second);
+	return l;
+}
+
+reader_limits limits_for_file(const std::string &path)
+{
+	struct stat st;
+	// A file that cannot be read fails in the reader, with its reason.
+	uint64_t size = stat(path.c_str(), &st) == 0 && st.st_size > 0 ? (uint64_t)st.st_size : 0;
+	return limits_for_size(size);
+}
+
+namespace {
+
+// --- The child's side -------------------------------------------------
+
+bool write_all(int fd, const void *data, size_t n)
+{
+	const char *p = static_cast<const char *>(data);
+	while (n > 0) {
+		ssize_t w = write(fd, p, n);
+		if (w < 0 && errno == EINTR)
+			continue;
+		if (w <= 0)
+			return false;
+		p += w;
+		n -= (size_t)w;
+	}
+	return true;
+}
+
+bool send_number(int fd, uint64_t n)
+{
+	return write_all(fd, &n, sizeof n);
+}
+
+bool send_string(int fd, const std::string &s)
+{
+	return send_number(fd, s.size()) && write_all(fd, s.data(), s.size());
+}
+
+bool send_strings(int fd, const std::vector<std::string> &list)
+{
+	if (!send_number(fd, list.size()))
+		return false;
+	for (const std::string &s : list)
+		if (!send_string(fd, s))
+			return false;
+	return true;
+}
+
+// Sends a memory file's contents, after their length.
+bool send_file(int fd, const output_file &f)
+{
+	if (std::fflush(f.stream) != 0)
+		return false;
+	const std::string &data = f.memory->data;
+	return send_number(fd, data.size()) && write_all(fd, data.data(), data.size());
+}
+
+bool send_result(int fd, const conversion_result &r, const output_files &files)
+{
+	if (!send_string(fd, r.error) || !send_strings(fd, r.notes) ||
+	    !send_strings(fd, r.textures) || !send_string(fd, files.main))
+		return false;
+	size_t count = r.error.empty() ? files.files.size() : 0;
+	if (!send_number(fd, count))
+		return false;
+	for (size_t i = 0; i < count; i++)
+		if (!send_string(fd, files.files[i].path) || !send_file(fd, files.files[i]))
+			return false;
+	return true;
+}
+
+[[noreturn]] void out_of_memory()
+{
+	_exit(exit_out_of_memory);
+}
+
+// A refused call traps here; the parent learns which one it was.
+void forbidden_call(int, siginfo_t *info, void *)
+{
+	int32_t call = info->si_syscall;
+	// Unsent, the call is unknown to the parent; there is no more to do.
+	ssize_t sent = write(child_result_fd, &call, sizeof call);
+	(void)sent;
+	_exit(exit_forbidden_call);
+}
+
+// What a reader never needs, refused whatever the arguments.
+const char *const forbidden_calls[] = {
+	"execve", "execveat", "fork", "vfork",
+	"socket", "socketpair", "connect", "bind", "listen", "accept", "accept4",
+	"sendto", "sendmsg", "sendmmsg",
+	"ptrace", "process_vm_readv", "process_vm_writev",
+	"kill", "tkill",
+	"chown", "fchown", "lchown", "fchownat",
+	"chmod", "fchmod", "fchmodat",
+	"creat", "truncate", "rename", "renameat", "renameat2",
+	"link", "linkat", "symlink", "symlinkat", "unlink", "unlinkat",
+	"mkdir", "mkdirat", "rmdir", "mknod", "mknodat",
+	"mount", "umount2", "chroot", "pivot_root",
+	"setxattr", "lsetxattr", "fsetxattr", "removexattr", "lremovexattr", "fremovexattr",
+	"name_to_handle_at", "open_by_handle_at",
+	"io_uring_setup", "bpf", "perf_event_open", "keyctl", "add_key", "request_key",
+	"unshare", "setns", "init_module", "finit_module", "delete_module",
+};
+
+// Opening a file to write it, or to make it, is refused; reading is not.
+const int write_open_flags[][2] = {
+	{O_ACCMODE, O_WRONLY}, {O_ACCMODE, O_RDWR}, {O_CREAT, O_CREAT}, {O_TRUNC, O_TRUNC},
+};
+
+bool add_filter_rules(scmp_filter_ctx ctx)
+{
+	for (const char *name : forbidden_calls) {
+		int call = seccomp_syscall_resolve_name(name);
+		// A call this machine does not have cannot be made either.
+		if (call == __NR_SCMP_ERROR || call < 0)
+			continue;
+		if (seccomp_rule_add(ctx, SCMP_ACT_TRAP, call, 0) != 0)
+			return false;
+	}
+	// Flags of openat2 lie in a structure the filter cannot see; the C
+	// library falls back to openat.
+	int openat2 = seccomp_syscall_resolve_name("openat2");
+	if (openat2 >= 0 && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), openat2, 0) != 0)
+		return false;
+	struct {
+		const char *name;
+		unsigned flags_arg;
+	} opens[] = {{"open", 1}, {"openat", 2}};
+	for (const auto &o : opens) {
+		int call = seccomp_syscall_resolve_name(o.name);
+		if (call < 0)
+			continue;
+		for (const auto &f : write_open_flags) {
+			scmp_arg_cmp cmp = {o.flags_arg, SCMP_CMP_MASKED_EQ, (scmp_datum_t)f[0],
+			                    (scmp_datum_t)f[1]};
+			if (seccomp_rule_add(ctx, SCMP_ACT_TRAP, call, 1, cmp) != 0)
+				return false;
+		}
+	}
+	return true;
+}
+
+bool load_filter()
+{
+	scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
+	if (ctx == nullptr)
+		return false;
+	bool ok = add_filter_rules(ctx) && seccomp_load(ctx) == 0;
+	seccomp_release(ctx);
+	return ok;
+}
+
+bool set_limit(int resource, rlim_t soft, rlim_t hard)
+{
+	struct rlimit old;
+	if (getrlimit(resource, &old) != 0)
+		return false;
+	struct rlimit l = {std::min(soft, old.rlim_max), std::min(hard, old.rlim_max)};
+	return setrlimit(resource, &l) == 0;
+}
+
+// "" once the child is confined, else the reason it is not.
+std::string confine(const reader_limits &limits)
+{
+	if (!set_limit(RLIMIT_CORE, 0, 0))
+		return std::strerror(errno);
+	if (limits.address_space != 0 &&
+	    !set_limit(RLIMIT_AS, limits.address_space, limits.address_space))
+		return std::strerror(errno);
+	// SIGXCPU at the limit, SIGKILL a second later if it is caught.
+	if (limits.cpu_seconds != 0 &&
+	    !set_limit(RLIMIT_CPU, limits.cpu_seconds, limits.cpu_seconds + 1))
+		return std::strerror(errno);
+	std::set_new_handler(out_of_memory);
+	// The sanitizer's report of a fault inside a library would only hide
+	// the signal, which is what the parent names.
+	if (address_sanitizer)
+		for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+			signal(sig, SIG_DFL);
+	struct sigaction sa = {};
+	sa.sa_sigaction = forbidden_call;
+	sa.sa_flags = SA_SIGINFO;
+	if (sigaction(SIGSYS, &sa, nullptr) != 0)
+		return std::strerror(errno);
+	if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+		return std::strerror(errno);
+	if (!load_filter())
+		return "cannot load the system call filter";
+	return "";
+}
+
+[[noreturn]] void run_child(int result_fd, const std::string &in, const reader_limits &limits,
+                            const std::function<conversion_result(output_files &)> &read)
+{
+	// Ends with the parent, whatever ends it.
+	prctl(PR_SET_PDEATHSIG, SIGKILL);
+	// The pipe is the only descriptor beyond the standard ones it keeps.
+	if (dup2(result_fd, child_result_fd) < 0)
+		_exit(1);
+	close_range(child_result_fd + 1, ~0U, 0);
+	conversion_result r;
+	output_files files;
+	files.in_memory = true;
+	std::string e = confine(limits);
+	if (!e.empty()) {
+		r.error = in + ": cannot confine the reader: " + e;
+	} else {
+		try {
+			r = read(files);
+		} catch (const std::bad_alloc &) {
+			out_of_memory();
+		} catch (const std::exception &x) {
+			r = conversion_result();
+			r.error = in + ": the reader failed: " + x.what();
+		}
+	}
+	_exit(send_result(child_result_fd, r, files) ? 0 : 1);
+}
+
+// --- The parent's side ------------------------------------------------
+
+// The child's message, read with every length checked against what is left.
+struct message {
+	const std::string &bytes;
+	size_t at = 0;
+	bool ok = true;
+
+	uint64_t number()
+	{
+		uint64_t n = 0;
+		if (!ok || bytes.size() - at < sizeof n) {
+			ok = false;
+			return 0;
+		}
+		std::memcpy(&n, bytes.data() + at, sizeof n);
+		at += sizeof n;
+		return n;
+	}
+	// A view of the next n bytes, as offset and length.
+	size_t take(uint64_t n)
+	{
+		if (!ok || bytes.size() - at < n) {
+			ok = false;
+			return at;
+		}
+		size_t from = at;
+		at += (size_t)n;
+		return from;
+	}
+	std::string string()
+	{
+		uint64_t n = number();
+		size_t from = take(n);
+		return ok ? bytes.substr(from, (size_t)n) : std::string();
+	}
+	std::vector<std::string> strings()
+	{
+		std::vector<std::string> list;
+		for (uint64_t n = number(); ok && n > 0; n--)
+			list.push_back(string());
+		return list;
+	}
+};
+
+bool read_all(int fd, std::string &bytes)
+{
+	char buf[65536];
+	for (;;) {
+		ssize_t r = ::read(fd, buf, sizeof buf);
+		if (r < 0 && errno == EINTR)
+			continue;
+		if (r < 0)
+			return false;
+		if (r == 0)
+			return true;
+		bytes.append(buf, (size_t)r);
+	}
+}
+
+// Puts the child's files in place, in the order it made them. A broken
+// message leaves m.ok false, and nothing in place.
+std::string write_files(message &m, const std::string &main_write_failure)
+{
+	struct part {
+		std::string path;
+		size_t from, size;
+	};
+	std::vector<part> parts;
+	std::string main = m.string();
+	for (uint64_t n = m.number(); m.ok && n > 0; n--) {
+		part p;
+		p.path = m.string();
+		p.size = (size_t)m.number();
+		p.from = m.take(p.size);
+		parts.push_back(p);
+	}
+	if (!m.ok || m.at != m.bytes.size())
+		return "";
+	output_files files;
+	files.main = main;
+	for (const part &p : parts) {
+		std::string e;
+		FILE *f = output_create(files, p.path, e);
+		if (f == nullptr)
+			return p.path + ": " + e;
+		if (std::fwrite(m.bytes.data() + p.from, 1, p.size, f) != p.size ||
+		    std::fflush(f) != 0)
+			return p.path + ": " + (p.path == main ? main_write_failure : "") +
+			       std::strerror(errno);
+	}
+	return output_commit(files);
+}
+
+std::string signal_name(int sig)
+{
+	const char *abbrev = sigabbrev_np(sig);
+	return abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig);
+}
+
+std::string call_name(const std::string &bytes)
+{
+	int32_t call;
+	if (bytes.size() != sizeof call)
+		return "unknown";
+	std::memcpy(&call, bytes.data(), sizeof call);
+	char *name = seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, call);
+	std::string s = name ? name : "number " + std::to_string(call);
+	std::free(name);
+	return s;
+}
+
+double cpu_seconds(const struct rusage &ru)
+{
+	return (double)ru.ru_utime.tv_sec + (double)ru.ru_stime.tv_sec +
+	       ((double)ru.ru_utime.tv_usec + (double)ru.ru_stime.tv_usec) / 1e6;
+}
+
+// The reason a child that sent no result ended, or "" when it did send one.
+std::string how_it_ended(int status, const struct rusage &ru, const std::string &bytes,
+                         const reader_limits &limits)
+{
+	if (WIFEXITED(status)) {
+		switch (WEXITSTATUS(status)) {
+		case 0:
+			return "";
+		case exit_out_of_memory:
+			return limits.address_space == 0
+			               ? "the reader ran out of memory"
+			               : "the reader used more than " +
+			                         std::to_string(limits.address_space / mib) + " MB";
+		case exit_forbidden_call:
+			return "the reader tried a forbidden system call (" + call_name(bytes) + ")";
+		default:
+			return "the reader ended with status " + std::to_string(WEXITSTATUS(status));
+		}
+	}
+	int sig = WTERMSIG(status);
+	bool cpu_limit = limits.cpu_seconds != 0 &&
+	                 (sig == SIGXCPU || (sig == SIGKILL && cpu_seconds(ru) >= limits.cpu_seconds));
+	if (cpu_limit)
+		return "the reader took more than " + std::to_string(limits.cpu_seconds) + " s of CPU";
+	// A refused call whose trap the reader had blocked.
+	if (sig == SIGSYS)
+		return "the reader tried a forbidden system call (unknown)";
+	return "the reader crashed (" + signal_name(sig) + ")";
+}
+
+// Never above what the run itself was given, so that the limit named
+// when the child passes it is the one it met.
+uint64_t within_current(int resource, uint64_t limit)
+{
+	struct rlimit now;
+	if (getrlimit(resource, &now) != 0 || now.rlim_cur == RLIM_INFINITY)
+		return limit;
+	return limit == 0 ? now.rlim_cur : std::min<uint64_t>(limit, now.rlim_cur);
+}
+
+} // namespace
+
+conversion_result run_reader_child(const std::string &in, const reader_limits &given,
+                                   const std::function<conversion_result(output_files &)> &read,
+                                   const std::string &main_write_failure)
+{
+	reader_limits limits = given;
+	limits.address_space = within_current(RLIMIT_AS, limits.address_space);
+	limits.cpu_seconds = (unsigned)within_current(RLIMIT_CPU, limits.cpu_seconds);
+	conversion_result r;
+	int fds[2];
+	if (pipe2(fds, O_CLOEXEC) != 0) {
+		r.error = in + ": cannot start the reader: " + std::strerror(errno);
+		return r;
+	}
+	// Nothing buffered is to be written twice.
+	std::fflush(nullptr);
+	// A SIGCHLD ignored by whoever started the run would reap the child
+	// before it could be asked how it ended.
+	signal(SIGCHLD, SIG_DFL);
+	pid_t pid = fork();
+	if (pid == 0) {
+		close(fds[0]);
+		run_child(fds[1], in, limits, read);
+	}
+	int fork_error = errno;
+	close(fds[1]);
+	if (pid < 0) {
+		close(fds[0]);
+		r.error = in + ": cannot start the reader: " + std::strerror(fork_error);
+		return r;
+	}
+	std::string bytes;
+	bool read_ok = read_all(fds[0], bytes);
+	int read_error = errno;
+	close(fds[0]);
+	int status;
+	struct rusage ru;
+	while (wait4(pid, &status, 0, &ru) < 0) {
+		if (errno != EINTR) {
+			r.error = in + ": cannot wait for the reader: " + std::strerror(errno);
+			return r;
+		}
+	}
+	std::string e = how_it_ended(status, ru, bytes, limits);
+	if (!e.empty()) {
+		r.error = in + ": " + e;
+		return r;
+	}
+	if (!read_ok) {
+		r.error = in + ": cannot read the reader's result: " + std::strerror(read_error);
+		return r;
+	}
+	message m{bytes};
+	r.error = m.string();
+	r.notes = m.strings();
+	r.textures = m.strings();
+	if (m.ok && r.error.empty()) {
+		r.error = write_files(m, main_write_failure);
+	} else {
+		m.string();  // a failed run sends its main file's name and no files
+		m.number();
+	}
+	if (!m.ok || m.at != bytes.size()) {
+		r = conversion_result();
+		r.error = in + ": the reader's result is incomplete";
+	}
+	return r;
+}
