@@ -4,25 +4,16 @@
 // as many as the polygon budget allows copy a shared one-corner record.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "peak_memory.h"
 #include "scratch_dir.h"
 #include "tvk_read.h"
 #include "tvk_writer.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_SANITIZER 1
-#endif
 
 namespace {
 
@@ -53,20 +44,15 @@ tvk_writer worst_case(uint32_t pairs)
 	return w;
 }
 
-// The largest resident set of a child that loads path, in KiB.
+// The largest resident set of a child that loads path, in KiB; -1 when
+// the load fails.
 long load_peak_kb(const std::string &path)
 {
 	pid_t pid = fork();
-	if (pid == 0) {
-		tvk_model *m = tvk_read(path.c_str());
-		_exit(m ? 0 : 1);
-	}
-	int status = 0;
-	struct rusage ru = {};
-	if (pid < 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
-	    WEXITSTATUS(status) != 0)
-		return -1;
-	return ru.ru_maxrss;
+	if (pid == 0)
+		_exit(tvk_read(path.c_str()) ? 0 : 1);
+	child_end e = wait_child(pid);
+	return e.status == 0 ? e.peak_kb : -1;
 }
 
 // The bound the design notes state: six times the file's size.
@@ -81,9 +67,7 @@ TEST(loader_bound, the_worst_file_stays_within_six_times_its_size)
 		          tvk_write_file(worst_case(1u << 19), dir / "worst.tvk");
 		_exit(ok ? 0 : 1);
 	}
-	int status = 0;
-	ASSERT_EQ(waitpid(pid, &status, 0), pid);
-	ASSERT_EQ(status, 0);
+	ASSERT_EQ(wait_child(pid).status, 0);
 	struct stat st;
 	ASSERT_EQ(stat((dir / "worst.tvk").c_str(), &st), 0);
 	long file_kb = (long)st.st_size / 1024;
@@ -92,11 +76,10 @@ TEST(loader_bound, the_worst_file_stays_within_six_times_its_size)
 	ASSERT_GT(base, 0);
 	ASSERT_GT(peak, 0);
 	RecordProperty("times_the_file", std::to_string((double)(peak - base) / (double)file_kb));
-#ifndef UNDER_SANITIZER
-	// The sanitizer's allocator and shadow memory would count as the loader's.
-	EXPECT_LE(peak - base, 6 * file_kb) << "peak " << peak << " KiB above " << base
-	                                    << " KiB for a file of " << file_kb << " KiB";
-#endif
+	if (measure_memory) {
+		EXPECT_LE(peak - base, 6 * file_kb) << "peak " << peak << " KiB above " << base
+		                                    << " KiB for a file of " << file_kb << " KiB";
+	}
 }
 
 } // namespace

@@ -3,26 +3,18 @@
 // megabytes, and formats whose files cannot hold the model are refused.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "conv_support.h"
+#include "peak_memory.h"
 #include "scratch_dir.h"
 #include "tvk_writer.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_SANITIZER 1
-#endif
 
 namespace {
 
@@ -46,14 +38,8 @@ void write_models(const scratch_dir &dir, uint32_t corners)
 	ASSERT_TRUE(tvk_write_file(fan, dir / "fan.tvk"));
 }
 
-struct measured_run {
-	int status;
-	long peak_kb;   // the child's largest resident set
-};
-
-// Runs tvkconv and takes its own peak from wait4, which, unlike
-// RUSAGE_CHILDREN, is not the largest of every child the test has had.
-measured_run run_measured(const scratch_dir &dir, const std::vector<std::string> &args)
+// Runs tvkconv in dir, its output out of the way.
+child_end run_measured(const scratch_dir &dir, const std::vector<std::string> &args)
 {
 	pid_t pid = fork();
 	if (pid == 0) {
@@ -69,11 +55,7 @@ measured_run run_measured(const scratch_dir &dir, const std::vector<std::string>
 		execv(TVKCONV_PATH, argv.data());
 		_exit(127);
 	}
-	int status = 0;
-	struct rusage ru = {};
-	if (pid < 0 || wait4(pid, &status, 0, &ru) != pid)
-		return {-1, 0};
-	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ru.ru_maxrss};
+	return wait_child(pid);
 }
 
 // The export's stated bound: 12 times the tvk model's bytes and 64 MiB,
@@ -88,25 +70,31 @@ TEST(export_bound, a_huge_fan_ends_within_the_bound)
 	for (uint32_t corners : {1000000u, 92000u}) {
 		scratch_dir dir;
 		write_models(dir, corners);
-		long file_kb = (long)read_bytes(dir / "fan.tvk").size() / 1024;
 		for (const char *out : {"out.stl", "out.glb"}) {
 			SCOPED_TRACE(std::to_string(corners) + " corners to " + out);
+			bool refused = corners == 1000000;
+			if (refused)
+				dir.write(out, "an older model");
+			std::vector<std::string> before = dir.names();
 			run_result r = run_tvkconv({"fan.tvk", out}, dir.path);
-			if (corners == 1000000) {
+			EXPECT_EQ(r.status, refused ? 1 : 0) << r.err;
+			if (refused) {
+				// One line, and the older OUT as it was with nothing beside it.
 				std::string line = std::string("tvkconv: ") + out + ": the export would take ";
 				EXPECT_EQ(r.err.substr(0, line.size()), line);
+				EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+				EXPECT_EQ(read_file(dir / out), "an older model");
+				EXPECT_EQ(dir.names(), before);
 			}
-			EXPECT_EQ(r.status, corners == 1000000 ? 1 : 0) << r.err;
-			EXPECT_EQ(file_exists(dir / out), r.status == 0);
-#ifndef UNDER_SANITIZER
-			// The sanitizer's shadow memory would count here as the program's.
-			measured_run base = run_measured(dir, {"tri.tvk", std::string("base-") + out});
-			measured_run fan = run_measured(dir, {"fan.tvk", out});
+			if (!measure_memory)
+				continue;
+			long file_kb = (long)read_bytes(dir / "fan.tvk").size() / 1024;
+			child_end base = run_measured(dir, {"tri.tvk", std::string("base-") + out});
+			child_end fan = run_measured(dir, {"fan.tvk", out});
 			EXPECT_LE(fan.peak_kb - base.peak_kb,
 			          bound_multiple * file_kb + bound_allowance_kb)
 			        << "peak " << fan.peak_kb << " KiB against " << base.peak_kb
 			        << " KiB for one triangle, file " << file_kb << " KiB";
-#endif
 		}
 	}
 }
