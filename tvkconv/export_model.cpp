@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 
 #include "tvk_walk.h"
@@ -269,8 +270,9 @@ std::string make_scene(const tvk_model &model, const std::vector<std::string> &t
 	if (plans.empty())
 		return "";
 	s.mNumMeshes = s.mNumMaterials = (unsigned)plans.size();
-	s.mMeshes = new aiMesh *[plans.size()];
-	s.mMaterials = new aiMaterial *[plans.size()];
+	// Null until built, so that a failed allocation part way frees the rest.
+	s.mMeshes = new aiMesh *[plans.size()]();
+	s.mMaterials = new aiMaterial *[plans.size()]();
 	s.mRootNode->mNumMeshes = (unsigned)plans.size();
 	s.mRootNode->mMeshes = new unsigned[plans.size()];
 	std::vector<unsigned> remap(model.num_vertices, ~0u);
@@ -286,9 +288,7 @@ std::string make_scene(const tvk_model &model, const std::vector<std::string> &t
 	return "";
 }
 
-} // namespace
-
-std::string export_model(const tvk_model &model, const std::vector<std::string> &textures,
+std::string export_scene(const tvk_model &model, const std::vector<std::string> &textures,
                          const std::string &format, const std::string &out,
                          output_files &files, std::vector<std::string> &notes)
 {
@@ -311,4 +311,17 @@ std::string export_model(const tvk_model &model, const std::vector<std::string> 
 	if (r == aiReturn_OUTOFMEMORY || why.empty())
 		return out + ": " + (why.empty() ? "the exporter ran out of memory" : why);
 	return out + ": " + why;
+}
+
+} // namespace
+
+std::string export_model(const tvk_model &model, const std::vector<std::string> &textures,
+                         const std::string &format, const std::string &out,
+                         output_files &files, std::vector<std::string> &notes)
+{
+	try {
+		return export_scene(model, textures, format, out, files, notes);
+	} catch (const std::bad_alloc &) {
+		return out + ": out of memory";
+	}
 }
