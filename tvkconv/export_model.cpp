@@ -10,14 +10,23 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 
 #include "tvk_walk.h"
+
+// assimp writes these, but nothing here reads the model back out of them:
+// its 3MF files have an empty build, its FBX files do not load.
+const char *const unreadable_extensions[] = {"3mf", "fbx"};
 
 std::string export_format(const std::string &extension)
 {
 	if (extension.empty())
 		return "";
+	for (const char *e : unreadable_extensions) {
+		if (extension == e)
+			return "";
+	}
 	Assimp::Exporter exporter;
 	std::string found;
 	for (size_t i = 0; i < exporter.GetExportFormatCount(); i++) {
@@ -98,71 +107,116 @@ private:
 	output_files &files_;
 };
 
-struct corner_data {
-	std::vector<aiVector3D> positions, normals, texcoords;
-	std::vector<std::vector<unsigned>> faces;
+// The polygons of one mesh, gathered in one walk of the tree, and what its
+// aiMesh will hold, counted before anything of it is built.
+struct mesh_plan {
+	std::vector<const tvk_polygon *> polygons;
+	uint64_t faces = 0, corners = 0;
 };
 
-void add_corner(corner_data &d, const tvk_model &model, uint32_t index)
+uint64_t faces_of(const tvk_polygon &p, bool fan)
 {
-	const tvk_vertex &v = model.vertices[index];
-	const tvk_coord &c = model.coords[v.coord];
-	d.positions.push_back(aiVector3D(c.x, c.y, c.z));
-	d.normals.push_back(aiVector3D(v.normal[0], v.normal[1], v.normal[2]));
-	// gyrel draws an image's top row at t = 0; formats count v upwards.
-	d.texcoords.push_back(aiVector3D(v.texcoord[0], 1 - v.texcoord[1], 0));
+	return fan ? p.count - 2 : 1;
 }
 
-// Each corner gets a vertex of its own, with the values gyrel draws there.
-void add_polygon(corner_data &d, const tvk_model &model, const tvk_polygon &p, bool fan)
+// What exporting the meshes takes at most, by the faces and corners the
+// format gets: the scene built here, assimp's copy of it (which gives every
+// corner a vertex of its own for most formats) and the text the exporter
+// builds in memory before writing it, for ASCII STL, the heaviest format
+// here (measured: about 530 bytes a triangle over 2,000,000 triangles).
+uint64_t export_bytes(const std::map<int32_t, mesh_plan> &plans)
 {
-	if (!fan) {
-		std::vector<unsigned> face;
-		for (uint32_t k = 0; k < p.count; k++) {
-			face.push_back((unsigned)d.positions.size());
-			add_corner(d, model, p.indices[k]);
+	constexpr uint64_t per_corner = 200, per_face = 128;
+	uint64_t bytes = 0;
+	for (const auto &g : plans)
+		bytes += g.second.corners * per_corner + g.second.faces * per_face;
+	return bytes;
+}
+
+// The bytes of the model as a tvk file would hold it. The file is at least
+// this size but for polygon records named by several beads, whose sum the
+// loader keeps within the file's size, so this is at most about twice it.
+uint64_t model_bytes(const tvk_model &model)
+{
+	uint64_t bytes = TVK_HEADER_SIZE + (uint64_t)model.num_coords * TVK_COORD_RECORD_SIZE +
+	                 (uint64_t)model.num_vertices * TVK_VERTEX_RECORD_SIZE;
+	tvk_walk(model.root, [&](const tvk_bead *b) {
+		bytes += TVK_BEAD_RECORD_SIZE;
+		if (b->polygon)
+			bytes += tvk_polygon_record_size(b->polygon->count);
+	});
+	return bytes;
+}
+
+// The export may take this many times the model's tvk bytes, and this
+// much besides so that small models with a few large polygons still export.
+// A dense honest model, a grid of quads over shared vertices, needs about
+// 9 times; a polygon of many corners needs 180 times.
+constexpr uint64_t export_multiple = 12;
+constexpr uint64_t export_allowance = 64u << 20;
+
+// A face of n corners, corner j on mesh vertex vertex(j).
+template <typename Vertex>
+void set_face(aiFace &f, uint32_t n, Vertex vertex)
+{
+	f.mNumIndices = n;
+	f.mIndices = new unsigned[n];
+	for (uint32_t j = 0; j < n; j++)
+		f.mIndices[j] = vertex(j);
+}
+
+// Corners that name the same tvk vertex carry the same values, so each
+// mesh gets one vertex per tvk vertex it uses, not one per corner: a fan
+// of many corners over a few vertices costs its faces and no more.
+// remap is num_vertices long, all ~0u, and is left so.
+aiMesh *make_mesh(const mesh_plan &plan, const tvk_model &model, unsigned material, bool fan,
+                  std::vector<unsigned> &remap)
+{
+	std::vector<uint32_t> used;   // tvk vertex of each mesh vertex
+	for (const tvk_polygon *p : plan.polygons) {
+		for (uint32_t k = 0; k < p->count; k++) {
+			uint32_t v = p->indices[k];
+			if (remap[v] == ~0u) {
+				remap[v] = (unsigned)used.size();
+				used.push_back(v);
+			}
 		}
-		d.faces.push_back(std::move(face));
-		return;
 	}
-	for (uint32_t k = 1; k + 1 < p.count; k++) {
-		std::vector<unsigned> face;
-		for (uint32_t corner : {0u, k, k + 1}) {
-			face.push_back((unsigned)d.positions.size());
-			add_corner(d, model, p.indices[corner]);
-		}
-		d.faces.push_back(std::move(face));
-	}
-}
-
-template <typename T>
-T *copy_array(const std::vector<T> &v)
-{
-	T *a = new T[v.size()];
-	std::copy(v.begin(), v.end(), a);
-	return a;
-}
-
-aiMesh *make_mesh(const corner_data &d, unsigned material, bool fan)
-{
 	aiMesh *m = new aiMesh;
 	m->mMaterialIndex = material;
-	m->mPrimitiveTypes = fan ? aiPrimitiveType_TRIANGLE : 0;
-	m->mNumVertices = (unsigned)d.positions.size();
-	m->mVertices = copy_array(d.positions);
-	m->mNormals = copy_array(d.normals);
-	m->mTextureCoords[0] = copy_array(d.texcoords);
+	m->mNumVertices = (unsigned)used.size();
+	m->mVertices = new aiVector3D[used.size()];
+	m->mNormals = new aiVector3D[used.size()];
+	m->mTextureCoords[0] = new aiVector3D[used.size()];
 	m->mNumUVComponents[0] = 2;
-	m->mNumFaces = (unsigned)d.faces.size();
-	m->mFaces = new aiFace[d.faces.size()];
-	for (size_t f = 0; f < d.faces.size(); f++) {
-		aiFace &face = m->mFaces[f];
-		face.mNumIndices = (unsigned)d.faces[f].size();
-		face.mIndices = copy_array(d.faces[f]);
-		if (!fan)
-			m->mPrimitiveTypes |= face.mNumIndices == 3 ? aiPrimitiveType_TRIANGLE
-			                                            : aiPrimitiveType_POLYGON;
+	for (size_t i = 0; i < used.size(); i++) {
+		const tvk_vertex &v = model.vertices[used[i]];
+		const tvk_coord &c = model.coords[v.coord];
+		m->mVertices[i] = aiVector3D(c.x, c.y, c.z);
+		m->mNormals[i] = aiVector3D(v.normal[0], v.normal[1], v.normal[2]);
+		// gyrel draws an image's top row at t = 0; formats count v upwards.
+		m->mTextureCoords[0][i] = aiVector3D(v.texcoord[0], 1 - v.texcoord[1], 0);
 	}
+	m->mNumFaces = (unsigned)plan.faces;
+	m->mFaces = new aiFace[plan.faces];
+	m->mPrimitiveTypes = 0;
+	aiFace *face = m->mFaces;
+	for (const tvk_polygon *p : plan.polygons) {
+		auto vertex = [&](uint32_t corner) { return remap[p->indices[corner]]; };
+		if (!fan) {
+			set_face(*face++, p->count, vertex);
+			m->mPrimitiveTypes |=
+			        p->count == 3 ? aiPrimitiveType_TRIANGLE : aiPrimitiveType_POLYGON;
+			continue;
+		}
+		for (uint32_t k = 1; k + 1 < p->count; k++) {
+			const uint32_t corners[3] = {0, k, k + 1};
+			set_face(*face++, 3, [&](uint32_t j) { return vertex(corners[j]); });
+		}
+		m->mPrimitiveTypes |= aiPrimitiveType_TRIANGLE;
+	}
+	for (uint32_t v : used)
+		remap[v] = ~0u;
 	return m;
 }
 
@@ -182,10 +236,11 @@ aiMaterial *make_material(int32_t texture, const std::vector<std::string> &textu
 
 // One mesh per texture number used, in number order, then one for the
 // untextured polygons; within each the polygons keep the tree's order.
-aiScene *make_scene(const tvk_model &model, const std::vector<std::string> &textures, bool fan,
-                    std::vector<std::string> &notes)
+// Returns "" or why the scene is not built; scene is then left empty.
+std::string make_scene(const tvk_model &model, const std::vector<std::string> &textures,
+                       bool fan, aiScene &s, std::vector<std::string> &notes)
 {
-	std::map<int32_t, corner_data> groups;
+	std::map<int32_t, mesh_plan> plans;
 	size_t short_polygons = 0;
 	tvk_walk(model.root, [&](const tvk_bead *b) {
 		if (b->polygon == nullptr)
@@ -197,41 +252,50 @@ aiScene *make_scene(const tvk_model &model, const std::vector<std::string> &text
 		}
 		int32_t t = p.texture >= 0 && (size_t)p.texture < textures.size() ? p.texture : -1;
 		// Untextured last: its key sorts after every texture number.
-		add_polygon(groups[t < 0 ? INT32_MAX : t], model, p, fan);
+		mesh_plan &m = plans[t < 0 ? INT32_MAX : t];
+		m.polygons.push_back(&p);
+		m.faces += faces_of(p, fan);
+		m.corners += fan ? 3 * faces_of(p, fan) : p.count;
 	});
+	uint64_t need = export_bytes(plans);
+	uint64_t have = model_bytes(model);
+	if (need > export_multiple * have + export_allowance)
+		return "the export would take " + std::to_string(need >> 20) + " MB, more than " +
+		       std::to_string(export_multiple) + " times the model's " +
+		       std::to_string(have >> 20) + " MB (a polygon of very many corners?)";
 	if (short_polygons)
 		notes.push_back(std::to_string(short_polygons) +
 		                " polygons of fewer than 3 corners left out");
-	aiScene *s = new aiScene;
-	s->mRootNode = new aiNode("tvk");
-	if (groups.empty())
-		return s;
-	s->mNumMeshes = s->mNumMaterials = (unsigned)groups.size();
-	s->mMeshes = new aiMesh *[groups.size()];
-	s->mMaterials = new aiMaterial *[groups.size()];
-	s->mRootNode->mNumMeshes = (unsigned)groups.size();
-	s->mRootNode->mMeshes = new unsigned[groups.size()];
+	s.mRootNode = new aiNode("tvk");
+	if (plans.empty())
+		return "";
+	s.mNumMeshes = s.mNumMaterials = (unsigned)plans.size();
+	// Null until built, so that a failed allocation part way frees the rest.
+	s.mMeshes = new aiMesh *[plans.size()]();
+	s.mMaterials = new aiMaterial *[plans.size()]();
+	s.mRootNode->mNumMeshes = (unsigned)plans.size();
+	s.mRootNode->mMeshes = new unsigned[plans.size()];
+	std::vector<unsigned> remap(model.num_vertices, ~0u);
 	unsigned i = 0;
-	for (auto &g : groups) {
+	for (auto &g : plans) {
 		int32_t t = g.first == INT32_MAX ? -1 : g.first;
-		s->mMaterials[i] = make_material(t, textures);
-		s->mMeshes[i] = make_mesh(g.second, i, fan);
-		s->mMeshes[i]->mName = s->mMaterials[i]->GetName();
-		s->mRootNode->mMeshes[i] = i;
+		s.mMaterials[i] = make_material(t, textures);
+		s.mMeshes[i] = make_mesh(g.second, model, i, fan, remap);
+		s.mMeshes[i]->mName = s.mMaterials[i]->GetName();
+		s.mRootNode->mMeshes[i] = i;
 		i++;
-		g.second = corner_data();   // give the memory back as soon as it is copied
 	}
-	return s;
+	return "";
 }
 
-} // namespace
-
-std::string export_model(const tvk_model &model, const std::vector<std::string> &textures,
+std::string export_scene(const tvk_model &model, const std::vector<std::string> &textures,
                          const std::string &format, const std::string &out,
                          output_files &files, std::vector<std::string> &notes)
 {
-	std::unique_ptr<aiScene> scene(
-	        make_scene(model, textures, !format_keeps_polygons(format), notes));
+	std::unique_ptr<aiScene> scene(new aiScene);
+	std::string e = make_scene(model, textures, !format_keeps_polygons(format), *scene, notes);
+	if (!e.empty())
+		return out + ": " + e;
 	if (scene->mNumMeshes == 0)
 		return out + ": the model has no polygons";
 	Assimp::Exporter exporter;
@@ -240,7 +304,24 @@ std::string export_model(const tvk_model &model, const std::vector<std::string> 
 	aiReturn r = exporter.Export(scene.get(), format, out);
 	if (!io->error.empty())
 		return io->error;
-	if (r != aiReturn_SUCCESS)
-		return out + ": " + exporter.GetErrorString();
-	return "";
+	if (r == aiReturn_SUCCESS)
+		return "";
+	// assimp swallows a failed allocation and leaves no reason.
+	std::string why = exporter.GetErrorString();
+	if (r == aiReturn_OUTOFMEMORY || why.empty())
+		return out + ": " + (why.empty() ? "the exporter ran out of memory" : why);
+	return out + ": " + why;
+}
+
+} // namespace
+
+std::string export_model(const tvk_model &model, const std::vector<std::string> &textures,
+                         const std::string &format, const std::string &out,
+                         output_files &files, std::vector<std::string> &notes)
+{
+	try {
+		return export_scene(model, textures, format, out, files, notes);
+	} catch (const std::bad_alloc &) {
+		return out + ": out of memory";
+	}
 }

@@ -26,13 +26,14 @@ namespace {
 #ifdef COUNT_ALLOCATIONS
 // The loader's memory is bounded by the file's size whatever the file
 // holds. Its allocations are counted while it runs, and their peak is held
-// against 16 times the input's size, plus what it takes for any file (its
-// read windows, measured once on a bare header) and 64 KiB. That is several
-// times what any file needs (its beads, the largest part, take twice the
-// bytes they are read from), and far below what a record named by a few
-// hundred beads would take if each bead copied it. The memory limits catch
-// that only for inputs of hundreds of kilobytes; this catches it from a few
-// kilobytes on.
+// against 6 times the input's size, plus what it takes for any file (its
+// read windows, measured once on a bare header) and 64 KiB. Counted as
+// asked for, without the allocator's overhead, the worst file takes about
+// 4 times: its beads twice the bytes they are read from, the pending-bead
+// stack up to one and a half times while it grows, the polygons copied
+// from shared records a little more. A record named by a few hundred beads
+// copied by each would take far more; the memory limits catch that only
+// for inputs of hundreds of kilobytes, this from a few kilobytes on.
 struct allocation_count {
 	bool on;
 	size_t live, peak;
@@ -67,7 +68,7 @@ void start_count()
 void check_count(size_t input_size, size_t fixed)
 {
 	counted.on = false;
-	const uint64_t bound = 16 * (uint64_t)input_size + fixed + (64u << 10);
+	const uint64_t bound = 6 * (uint64_t)input_size + fixed + (64u << 10);
 	if (counted.peak > bound) {
 		std::fprintf(stderr, "the loader took %zu bytes for a file of %zu bytes\n",
 		             counted.peak, input_size);
