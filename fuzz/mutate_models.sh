@@ -31,6 +31,9 @@ fi
 
 work=$(mktemp -d)
 findings=$(mktemp -d "${TMPDIR:-/tmp}/mutate-findings.XXXXXX")
+# With KEEP_CRASHES=FOLDER, inputs on which a library crashed go there.
+crashes=${KEEP_CRASHES:-}
+[ -z "$crashes" ] || mkdir -p "$crashes"
 trap 'rm -rf "$work"' EXIT
 
 random_below() {	# N: a number in [0, N), N up to 2^30
@@ -117,6 +120,10 @@ while ((SECONDS < end)); do
 		verdict=$kind
 	fi
 	outcome[$kind]=$((${outcome[$kind]:-0} + 1))
+	# A library's crash kept the contract, but is kept to be looked at.
+	if [ -n "$crashes" ] && [[ $kind == *"reader crashed"* ]]; then
+		cp "$in" "$crashes/${outcome[$kind]}-$(basename "$src")"
+	fi
 	if [ -n "$verdict" ]; then
 		broken=$((broken + 1))
 		keep=$findings/$broken-$(basename "$src")
