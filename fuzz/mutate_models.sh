@@ -9,7 +9,8 @@
 # into tvk over an older OUT. Every run must end by itself, within a minute,
 # with status 0, or with status 1, one line on standard error, the older OUT
 # as it was and nothing else left in the folder. A crash inside a library is
-# allowed only as tvkconv's own line about its reader. Prints the runs by
+# allowed only as tvkconv's own line about its reader (after the library's
+# own words, under the address sanitizer: MUTATE_LIBRARY_LINES=1). Prints the runs by
 # outcome; the inputs that broke the contract are kept in findings/ beside
 # the work folder, and the exit status is 1 when there is any.
 set -uo pipefail
@@ -105,11 +106,17 @@ while ((SECONDS < end)); do
 		[ -z "$left" ] || verdict="left $left"
 	elif [ "$status" -eq 1 ]; then
 		# The reader's own ends are counted by kind, the rest together.
-		case $(sed -n '1p' "$work/err") in
-		"tvkconv: in.$ext: the reader "*) kind="status 1: $(sed -n '1{s/^tvkconv: [^:]*: //; s/[0-9][0-9]*/N/g; p}' "$work/err")" ;;
+		case $(tail -n 1 "$work/err") in
+		"tvkconv: in.$ext: the reader "*) kind="status 1: $(tail -n 1 "$work/err" | sed 's/^tvkconv: [^:]*: //; s/[0-9][0-9]*/N/g')" ;;
 		*) kind="status 1: other reasons" ;;
 		esac
-		[ "$lines" -eq 1 ] || verdict="$lines lines on standard error"
+		# Under the address sanitizer the reader child keeps standard error,
+		# so a library may have spoken first: tvkconv's line must be last.
+		if [ -n "${MUTATE_LIBRARY_LINES:-}" ]; then
+			tail -n 1 "$work/err" | grep -q "^tvkconv: " || verdict="no line of tvkconv's last"
+		else
+			[ "$lines" -eq 1 ] || verdict="$lines lines on standard error"
+		fi
 		[ "$(cat "$work/run/out.tvk" 2>/dev/null)" = older ] || verdict="older OUT changed"
 		[ -z "$left" ] || verdict="left $left"
 	elif [ "$status" -eq 137 ]; then

@@ -262,6 +262,16 @@ std::string confine(const reader_limits &limits)
 	if (dup2(result_fd, child_result_fd) < 0)
 		_exit(1);
 	close_range(child_result_fd + 1, ~0U, 0);
+	// What the child has to say travels in its result. A library's own
+	// chatter (an assertion's text before an abort) would put a second line
+	// beside tvkconv's one, or a stray line into the list of textures on
+	// standard output. Under the address sanitizer standard error stays, for
+	// the reports about our own code.
+	int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	if (null < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+	    (!address_sanitizer && dup2(null, STDERR_FILENO) < 0))
+		_exit(1);
+	close(null);
 	conversion_result r;
 	output_files files;
 	files.in_memory = true;
