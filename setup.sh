@@ -5,13 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# The programs and the demo: the compiler, the viewer's and the converter's
-# libraries, the duck model, and a virtual screen to show gyrel on and take
-# its picture from.
+# The programs and the demo: the compiler, the viewer's, the offscreen
+# renderer's and the converter's libraries, the duck model, and a virtual
+# screen to show gyrel on and take its picture from.
 demo_packages=(
 	cmake g++ pkg-config
 	libsdl1.2-dev libsdl-image1.2-dev libgl-dev libgl1-mesa-dri
-	libassimp-dev libmimalloc-dev libseccomp-dev assimp-testmodels
+	libosmesa6-dev libpng-dev
+	libassimp-dev libopenscenegraph-dev libmimalloc-dev libseccomp-dev assimp-testmodels
 	xvfb x11-utils xdotool imagemagick
 )
 

@@ -6,6 +6,7 @@
 
 #include "binary_file.h"
 #include "byte_order.h"
+#include "texture_list.h"
 
 namespace {
 
@@ -87,26 +88,12 @@ void free_record(flt_record *record)
 	std::free(record);
 }
 
-size_t base_name_offset(const char *name, size_t n)
-{
-	size_t after = 0;
-	for (size_t i = 0; i < n; i++)
-		if (name[i] == '/')
-			after = i + 1;
-	return after;
-}
-
-size_t base_name_offset(const char *name)
-{
-	return base_name_offset(name, std::strlen(name));
-}
-
 void copy_record_base_name(const flt_record *record, char *field, size_t field_size,
                            size_t keep)
 {
 	const char *name = (const char *)record_bytes(record) + 4;
 	size_t n = strnlen(name, record_buffer_size(record) - 4);
-	size_t base = base_name_offset(name, n);
+	size_t base = texture_base_name_offset(name, n);
 	if (n - base < keep)
 		keep = n - base;
 	std::memcpy(field, name + base, keep);

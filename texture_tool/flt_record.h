@@ -98,11 +98,6 @@ flt_record *read_record(binary_file &file);
 // Frees a record from read_record (a no-op for nullptr).
 void free_record(flt_record *record);
 
-// The index of the character after the last '/' of a name of n
-// characters, 0 when there is none.
-size_t base_name_offset(const char *name, size_t n);
-size_t base_name_offset(const char *name);
-
 // Copies the base name of the file that a texture palette or external
 // reference record names (the string 4 bytes in) into field, at most keep
 // characters, and zero-fills the rest of the field (size keep + 1 or more).

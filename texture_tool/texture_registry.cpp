@@ -7,8 +7,6 @@
 #include "flt_record.h"
 #include "little_endian.h"
 
-static const int32_t LIST_END_MARK = -1;
-
 void clear_registry(texture_registry &registry)
 {
 	while (texture_entry *e = registry.first) {
@@ -58,7 +56,7 @@ static int32_t following_id(int32_t id)
 // -1 is the list's end mark, so no texture may carry it.
 static int32_t take_next_id(texture_registry &registry)
 {
-	if (registry.next_id == LIST_END_MARK)
+	if (registry.next_id == TEXTURE_LIST_END_MARK)
 		registry.next_id = 0;
 	int32_t id = registry.next_id;
 	registry.next_id = following_id(id);
@@ -88,7 +86,7 @@ static bool read_list_entry(binary_file &file, int32_t &id, char *name)
 	if (file.eof() != 0)
 		return false;
 	id = file.read4();
-	if (id == LIST_END_MARK)
+	if (id == TEXTURE_LIST_END_MARK)
 		return false;
 	return file.read(name, TEXTURE_NAME_SIZE) == TEXTURE_NAME_SIZE;
 }
@@ -134,7 +132,7 @@ int write_texture_list(texture_registry &registry, binary_file &file)
 		std::free(e);
 	}
 	registry.last = nullptr;
-	ok = ok && write_word(file, LIST_END_MARK);
+	ok = ok && write_word(file, TEXTURE_LIST_END_MARK);
 	if (!file.close_out())
 		ok = false;
 	return ok ? 0 : -1;

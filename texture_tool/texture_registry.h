@@ -1,7 +1,5 @@
-// The texture registry and the texture list file it is saved as.
-//
-// The list is little-endian: next_id, then per texture its id and a
-// 32-byte zero-ended name, then the end mark -1.
+// The texture registry and the texture list file it is saved as (its
+// layout: texture_list.h).
 #ifndef TEXTURE_REGISTRY_H
 #define TEXTURE_REGISTRY_H
 
@@ -9,16 +7,11 @@
 #include <cstdint>
 
 #include "texture_index.h"
+#include "texture_list.h"
 
 class binary_file;
 struct flt_record;
 
-enum { TEXTURE_NAME_SIZE = 32 };
-
-// The list keeps 31 characters of a name (byte 31 is always zero), so
-// names are compared on those alone: a texture met in a file and the same
-// texture read back from a list written earlier are then one entry.
-enum { TEXTURE_KEY_LENGTH = TEXTURE_NAME_SIZE - 1 };
 
 struct texture_entry {
 	char name[TEXTURE_NAME_SIZE];

@@ -68,14 +68,14 @@ void load(texture_registry &reg, const scratch_dir &dir, const bytes &content)
 	EXPECT_EQ(f.in, -1);
 }
 
-TEST(base_name_offset, only_slash_separates)
+TEST(texture_base_name_offset, only_slash_separates)
 {
 	const std::pair<const char *, size_t> cases[] = {
 		{"/maps/wall.rgb", 6}, {"maps/wall.rgb", 5}, {"wall.rgb", 0}, {"", 0},
 		{"dir/", 4}, {"/", 1}, {"C:\\maps\\wall.rgb", 0}, {"a:b/c", 4},
 	};
 	for (const auto &c : cases)
-		EXPECT_EQ(base_name_offset(c.first), c.second) << c.first;
+		EXPECT_EQ(texture_base_name_offset(c.first, std::strlen(c.first)), c.second) << c.first;
 }
 
 TEST(texture_list, empty_and_one_texture_lists_are_exact)
