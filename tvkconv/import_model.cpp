@@ -119,6 +119,18 @@ std::string unlistable_note(const std::string &path)
 	return "texture " + path + " has a line feed in its path; its polygons are untextured";
 }
 
+// Names that match in any case are not guessed between.
+std::string texture_missing_note(const std::string &name, const std::vector<std::string> &several)
+{
+	if (several.empty())
+		return "texture " + name + " not found; its polygons are untextured";
+	std::string names;
+	for (const std::string &s : several)
+		names += (names.empty() ? "" : ", ") + s;
+	return "texture " + name + " matches several files in any case (" + names +
+	       "); its polygons are untextured";
+}
+
 int32_t new_texture(converter &c, const std::string &path)
 {
 	c.result->textures.push_back(path);
@@ -162,18 +174,20 @@ int32_t embedded_texture(converter &c, int index, const aiTexture *t)
 // Texture number of an image file; one number per file, however named.
 int32_t file_texture(converter &c, const std::string &name)
 {
-	std::string path = find_texture(folder_of(c.in), name);
+	std::vector<std::string> several;
+	std::string path = find_texture(folder_of(c.in), name, &several);
 	// An image the model names elsewhere, say by the author's absolute
 	// path, is looked for beside the model as if missing.
 	if (!path.empty() && !reader_may_open(*c.paths, path)) {
 		size_t slash = name.find_last_of("/\\");
-		path = find_texture(folder_of(c.in), name.substr(slash == std::string::npos ? 0 : slash + 1));
+		path = find_texture(folder_of(c.in), name.substr(slash == std::string::npos ? 0 : slash + 1),
+		                    &several);
 		if (!reader_may_open(*c.paths, path))
 			path.clear();
 	}
 	struct stat st;
 	if (path.empty() || stat(path.c_str(), &st) != 0) {
-		c.result->notes.push_back("texture " + name + " not found; its polygons are untextured");
+		c.result->notes.push_back(texture_missing_note(name, several));
 		return TVK_NO_TEXTURE;
 	}
 	if (!listable_path(path)) {

@@ -1,10 +1,10 @@
 #include "texture_paths.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <vector>
+
+#include "any_case.h"
 
 bool listable_path(const std::string &path)
 {
@@ -36,28 +36,11 @@ bool is_file(const std::string &path)
 	return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The entry of dir whose name equals name regardless of case, or "".
-std::string match_case(const std::string &dir, const std::string &name)
-{
-	if (name == "." || name == "..")
-		return name;
-	DIR *d = opendir(dir.empty() ? "." : dir.c_str());
-	if (d == nullptr)
-		return "";
-	std::string found;
-	while (struct dirent *e = readdir(d)) {
-		if (strcasecmp(e->d_name, name.c_str()) == 0) {
-			found = e->d_name;
-			if (found == name)
-				break;
-		}
-	}
-	closedir(d);
-	return found;
-}
-
-// Follows a relative path from dir one name at a time, each in any case.
-std::string walk_any_case(const std::string &dir, const std::string &rel)
+// Follows a relative path from dir one name at a time, each exact or the
+// one entry of its folder that matches in any case. Returns "" when a name
+// is missing, or matches several entries, whose paths go to several.
+std::string walk_any_case(const std::string &dir, const std::string &rel,
+                          std::vector<std::string> *several)
 {
 	std::string at = dir;
 	size_t start = 0;
@@ -69,18 +52,26 @@ std::string walk_any_case(const std::string &dir, const std::string &rel)
 		start = slash + 1;
 		if (part.empty())
 			continue;
-		std::string real = match_case(at, part);
-		if (real.empty())
+		any_case_match m = find_any_case(join_path(at, part));
+		if (m.result == ANY_CASE_SEVERAL && several != nullptr) {
+			several->clear();
+			for (const std::string &name : m.names)
+				several->push_back(join_path(at, name));
+		}
+		if (m.result != ANY_CASE_EXACT && m.result != ANY_CASE_ONE)
 			return "";
-		at = join_path(at, real);
+		at = m.path;
 	}
 	return is_file(at) ? at : "";
 }
 
 } // namespace
 
-std::string find_texture(const std::string &model_dir, const std::string &name)
+std::string find_texture(const std::string &model_dir, const std::string &name,
+                         std::vector<std::string> *several)
 {
+	if (several != nullptr)
+		several->clear();
 	std::string path = name;
 	for (char &c : path)
 		if (c == '\\')
@@ -100,9 +91,12 @@ std::string find_texture(const std::string &model_dir, const std::string &name)
 	if (is_file(beside))
 		return beside;
 	if (!absolute) {
-		std::string found = walk_any_case(model_dir, path);
+		std::string found = walk_any_case(model_dir, path, several);
 		if (!found.empty())
 			return found;
 	}
-	return walk_any_case(model_dir, base);
+	std::string found = walk_any_case(model_dir, base, several);
+	if (!found.empty() && several != nullptr)
+		several->clear();
+	return found;
 }

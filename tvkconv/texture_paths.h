@@ -5,13 +5,18 @@
 #define TEXTURE_PATHS_H
 
 #include <string>
+#include <vector>
 
 // model_dir is the model file's folder as given ("" for the current one).
 // Tries, with separators made '/': the path as given (relative ones from
 // model_dir), the base name in model_dir, then the same two matching each
-// name regardless of case. Returns a path that works from the current
-// folder, or "" when no regular file is found.
-std::string find_texture(const std::string &model_dir, const std::string &name);
+// name in any case (file_lookup/any_case.h: an exact name first, else the
+// one entry of its folder that matches). Returns a path that works from the
+// current folder, or "" when no regular file is found; then, when a name
+// matched several entries and so none was taken, their paths, sorted, are
+// in *several (when given).
+std::string find_texture(const std::string &model_dir, const std::string &name,
+                         std::vector<std::string> *several = nullptr);
 
 // False for a path that cannot stand as one line of tvkconv's list of
 // texture files: one holding a line feed. Such a texture is not used.
