@@ -3,9 +3,11 @@
 #include <cctype>
 
 #include "export_model.h"
+#include "export_textures.h"
 #include "import_model.h"
 #include "output_files.h"
 #include "reader_child.h"
+#include "texture_numbers.h"
 
 std::string file_extension(const std::string &path)
 {
@@ -19,25 +21,38 @@ std::string file_extension(const std::string &path)
 	return ext;
 }
 
+// Into tvk a list names the numbers alone; out of tvk it names the files
+// too, with the folder they are in, and stands for the TEXTURE arguments.
+static bool list_options_fit(const conversion &c, direction d)
+{
+	if (d == direction::into_tvk)
+		return c.list_folder.empty();
+	return c.list.empty() ? c.list_folder.empty() : !c.list_folder.empty() && c.textures.empty();
+}
+
 direction conversion_direction(const conversion &c)
 {
 	bool from_tvk = file_extension(c.in) == "tvk";
 	bool to_tvk = file_extension(c.out) == "tvk";
+	direction d = direction::none;
 	if (to_tvk && !from_tvk && c.textures.empty())
-		return direction::into_tvk;
+		d = direction::into_tvk;
 	if (from_tvk && !to_tvk && c.radius == 0)
-		return direction::out_of_tvk;
-	return direction::none;
+		d = direction::out_of_tvk;
+	return list_options_fit(c, d) ? d : direction::none;
 }
 
 namespace {
 
-// Reads IN into OUT, with OUT and the embedded textures in files.
-conversion_result import_into_tvk(const conversion &c, output_files &files)
+// Reads IN into OUT, with OUT and the embedded textures in files; with a
+// list, numbers the textures by it.
+conversion_result import_into_tvk(const conversion &c, const list_numbers *numbers,
+                                  output_files &files)
 {
 	conversion_result r;
 	files.main = c.out;
 	imported_model model;
+	model.textures_by_name = numbers != nullptr;
 	std::string e = import_model(c.in, c.folders, c.out, files, model);
 	r.notes = model.notes;
 	if (!e.empty()) {
@@ -46,6 +61,10 @@ conversion_result import_into_tvk(const conversion &c, output_files &files)
 		                  ? e
 		                  : c.in + ": " + e;
 		return r;
+	}
+	if (numbers != nullptr) {
+		number_by_list(*numbers, model.textures, model.mesh, r.notes);
+		model.textures.clear();
 	}
 	float radius = c.radius > 0 ? c.radius : tvk_mesh_view_radius(model.mesh);
 	FILE *out = output_create(files, c.out, e);
@@ -62,8 +81,8 @@ conversion_result import_into_tvk(const conversion &c, output_files &files)
 	return r;
 }
 
-conversion_result export_from_tvk(const conversion &c, const std::string &format,
-                                  output_files &files)
+conversion_result export_from_tvk(const conversion &c, const list_numbers *numbers,
+                                  const std::string &format, output_files &files)
 {
 	conversion_result r;
 	files.main = c.out;
@@ -72,17 +91,37 @@ conversion_result export_from_tvk(const conversion &c, const std::string &format
 		r.error = c.in + ": " + tvk_read_failure();
 		return r;
 	}
-	r.error = export_model(*model, c.textures, format, c.out, files, r.notes);
+	std::vector<std::string> textures = c.textures;
+	if (numbers != nullptr)
+		files_by_list(*numbers, c.list_folder, *model, textures, r.notes);
+	r.error = export_model(*model, textures, format, c.out, files, r.notes);
 	tvk_free(model);
 	return r;
 }
 
 } // namespace
 
+// The list of -l, read before the reader starts: the reader may not read
+// outside the model's folders. Null without -l, or when the list is
+// refused, with the reason in r.
+static const list_numbers *read_list(const conversion &c, list_numbers &numbers,
+                                     conversion_result &r)
+{
+	if (c.list.empty())
+		return nullptr;
+	r.error = read_list_numbers(c.list, numbers);
+	return r.error.empty() ? &numbers : nullptr;
+}
+
 conversion_result convert_into_tvk(const conversion &c)
 {
+	conversion_result r;
+	list_numbers numbers;
+	const list_numbers *list = read_list(c, numbers, r);
+	if (!r.error.empty())
+		return r;
 	return run_reader_child(c.in, limits_for_file(c.in),
-	                        [&c](output_files &files) { return import_into_tvk(c, files); },
+	                        [&](output_files &files) { return import_into_tvk(c, list, files); },
 	                        "write failed: ");
 }
 
@@ -94,7 +133,14 @@ conversion_result convert_out_of_tvk(const conversion &c)
 		r.error = c.out + ": no format is written for this file name's extension";
 		return r;
 	}
-	return run_reader_child(c.in, limits_for_file(c.in), [&](output_files &files) {
-		return export_from_tvk(c, format, files);
+	conversion_result r;
+	list_numbers numbers;
+	const list_numbers *list = read_list(c, numbers, r);
+	if (!r.error.empty())
+		return r;
+	// Images put into the model come through the child's memory too.
+	uint64_t size = export_input_bytes(c.in, format, c.textures, c.list_folder);
+	return run_reader_child(c.in, limits_for_size(size), [&](output_files &files) {
+		return export_from_tvk(c, list, format, files);
 	});
 }

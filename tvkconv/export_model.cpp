@@ -13,6 +13,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "export_textures.h"
 #include "tvk_walk.h"
 
 // assimp writes these, but nothing here reads the model back out of them:
@@ -250,7 +251,10 @@ std::string make_scene(const tvk_model &model, const std::vector<std::string> &t
 			short_polygons++;
 			return;
 		}
-		int32_t t = p.texture >= 0 && (size_t)p.texture < textures.size() ? p.texture : -1;
+		int32_t t = p.texture >= 0 && (size_t)p.texture < textures.size() &&
+		                            !textures[(size_t)p.texture].empty()
+		                    ? p.texture
+		                    : -1;
 		// Untextured last: its key sorts after every texture number.
 		mesh_plan &m = plans[t < 0 ? INT32_MAX : t];
 		m.polygons.push_back(&p);
@@ -293,9 +297,14 @@ std::string export_scene(const tvk_model &model, const std::vector<std::string> 
                          output_files &files, std::vector<std::string> &notes)
 {
 	std::unique_ptr<aiScene> scene(new aiScene);
-	std::string e = make_scene(model, textures, !format_keeps_polygons(format), *scene, notes);
+	texture_refs refs;
+	make_texture_refs(model, textures, out, format_embeds_textures(format), refs, notes);
+	std::string e = make_scene(model, refs.names, !format_keeps_polygons(format), *scene, notes);
 	if (!e.empty())
 		return out + ": " + e;
+	e = embed_textures(refs, *scene);
+	if (!e.empty())
+		return e;
 	if (scene->mNumMeshes == 0)
 		return out + ": the model has no polygons";
 	Assimp::Exporter exporter;

@@ -17,7 +17,9 @@ std::string export_format(const std::string &extension);
 bool format_keeps_polygons(const std::string &format);
 
 // Writes the model to out in the given format through files. Texture
-// number n names textures[n]; the rest are untextured. notes gets what was
+// number n is the image file textures[n] (as named from the current
+// folder), which the model names from out's folder, or holds (GLB); the
+// rest are untextured. notes gets what was
 // left out. Returns "" on success, else "FILE: reason".
 std::string export_model(const tvk_model &model, const std::vector<std::string> &textures,
                          const std::string &format, const std::string &out,

@@ -19,6 +19,7 @@
 #include "dedup_table.h"
 #include "landlock.h"
 #include "reader_paths.h"
+#include "texture_list.h"
 #include "texture_paths.h"
 
 namespace {
@@ -40,6 +41,7 @@ struct converter {
 	std::vector<int32_t> material_texture;    // per material: its texture number
 	std::map<std::pair<dev_t, ino_t>, int32_t> file_texture;
 	std::map<int, int32_t> embedded_texture;  // by index in scene->mTextures
+	std::map<std::string, int32_t> named_texture;  // by texture_key, by name only
 	size_t points_and_lines = 0;
 	std::string error;
 };
@@ -201,6 +203,16 @@ int32_t file_texture(converter &c, const std::string &name)
 	return c.file_texture[key] = new_texture(c, path);
 }
 
+// Texture number of a texture known by its name alone.
+int32_t named_texture(converter &c, const std::string &name)
+{
+	std::string key = texture_key(name);
+	auto known = c.named_texture.find(key);
+	if (known != c.named_texture.end())
+		return known->second;
+	return c.named_texture[key] = new_texture(c, name);
+}
+
 int32_t material_texture(converter &c, unsigned material)
 {
 	if (material >= c.scene->mNumMaterials)
@@ -215,6 +227,11 @@ int32_t material_texture(converter &c, unsigned material)
 	    m->GetTexture(aiTextureType_BASE_COLOR, 0, &name) != AI_SUCCESS)
 		return known;
 	std::pair<const aiTexture *, int> embedded = c.scene->GetEmbeddedTextureAndIndex(name.C_Str());
+	if (c.result->textures_by_name) {
+		// An embedded image goes by the file name it came from, if known.
+		bool named = embedded.first && embedded.first->mFilename.length > 0;
+		return known = named_texture(c, named ? embedded.first->mFilename.C_Str() : name.C_Str());
+	}
 	if (embedded.first)
 		return known = embedded_texture(c, embedded.second, embedded.first);
 	return known = file_texture(c, name.C_Str());

@@ -15,6 +15,11 @@ struct imported_model {
 	std::vector<std::string> textures;
 	// What was left out or could not be found, one line each.
 	std::vector<std::string> notes;
+	// Set by the caller for a model numbered by a texture list: textures
+	// then holds each texture's name as the model gives it, one number per
+	// name as a list compares names, and no image file is looked for or
+	// written.
+	bool textures_by_name = false;
 };
 
 // Reads in, opening only files beneath in's folder or the real folders in

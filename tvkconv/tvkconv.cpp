@@ -17,7 +17,7 @@
 
 static int usage()
 {
-	std::fprintf(stderr, "usage: tvkconv [-0] [-r radius] [-I folder]... IN OUT [TEXTURE...]\n");
+	std::fprintf(stderr, "usage: tvkconv [-0] [-r radius] [-I folder]... [-l list [-p folder]] IN OUT [TEXTURE...]\n");
 	return 1;
 }
 
@@ -56,6 +56,10 @@ int main(int argc, char **argv)
 			}
 			c.folders.push_back(real);
 			i++;
+		} else if (std::strcmp(argv[i], "-l") == 0 && i + 1 < argc && *argv[i + 1]) {
+			c.list = argv[++i];
+		} else if (std::strcmp(argv[i], "-p") == 0 && i + 1 < argc && *argv[i + 1]) {
+			c.list_folder = argv[++i];
 		} else {
 			break;
 		}

@@ -12,11 +12,13 @@
 
 #include "conv_support.h"
 #include "scratch_dir.h"
+#include "texture_list_bytes.h"
 #include "tvk_writer.h"
 
 namespace {
 
-const char *usage = "usage: tvkconv [-0] [-r radius] [-I folder]... IN OUT [TEXTURE...]\n";
+const char *usage =
+        "usage: tvkconv [-0] [-r radius] [-I folder]... [-l list [-p folder]] IN OUT [TEXTURE...]\n";
 
 struct failure_case {
 	const char *name;
@@ -59,6 +61,10 @@ void fill(const scratch_dir &dir)
 	dir.write("kept.tvk", "an older model");
 	dir.write("kept.obj", "an older model");
 	ASSERT_EQ(mkdir((dir / "folder.tvk").c_str(), 0777), 0);
+	std::string list = texture_list_bytes(1, {{0, "t.png"}});
+	dir.write("good.lst", list);
+	dir.write("short.lst", list.substr(0, list.size() - 4));
+	dir.write("trailing.lst", list + "more");
 }
 
 class fails : public testing::TestWithParam<failure_case> {};
@@ -119,6 +125,22 @@ INSTANTIATE_TEST_SUITE_P(
                 failure_case{"tvk_both_sides", {"tri.tvk", "out.tvk"}, usage},
                 failure_case{"one_file", {"quad.obj"}, usage},
                 failure_case{"nothing", {}, usage},
+                failure_case{"missing_list", {"-l", "nope.lst", "quad.obj", "kept.tvk"},
+                             "tvkconv: nope.lst: cannot read the texture list: No such file or "
+                             "directory\n"},
+                failure_case{"folder_as_list", {"-l", "folder.tvk", "-p", ".", "tri.tvk", "kept.obj"},
+                             "tvkconv: folder.tvk: cannot read the texture list: Is a directory\n"},
+                failure_case{"list_cut_short", {"-l", "short.lst", "quad.obj", "kept.tvk"},
+                             "tvkconv: short.lst: not a texture list: it ends before its end mark\n"},
+                failure_case{"list_with_bytes_after_it", {"-l", "trailing.lst", "quad.obj", "kept.tvk"},
+                             "tvkconv: trailing.lst: not a texture list: bytes follow its end mark\n"},
+                failure_case{"list_folder_into_tvk", {"-l", "good.lst", "-p", ".", "quad.obj", "out.tvk"},
+                             usage},
+                failure_case{"list_without_folder_out_of_tvk", {"-l", "good.lst", "tri.tvk", "out.obj"},
+                             usage},
+                failure_case{"folder_without_list", {"-p", ".", "tri.tvk", "out.obj"}, usage},
+                failure_case{"list_and_textures", {"-l", "good.lst", "-p", ".", "tri.tvk", "out.obj", "t.png"},
+                             usage},
                 failure_case{"bad_radius", {"-r", "0", "quad.obj", "out.tvk"},
                              "tvkconv: radius must be a positive number\n"},
                 failure_case{"radius_not_a_number", {"-r", "2x", "quad.obj", "out.tvk"},

@@ -50,6 +50,7 @@ struct round_trip_case {
 	const char *extension;
 	bool fanned;       // the format holds triangles only
 	bool one_texture;  // the format names one texture for the whole model
+	bool embeds;       // the format holds its images, which come back beside OUT
 };
 
 class round_trip : public testing::TestWithParam<round_trip_case> {};
@@ -69,7 +70,12 @@ TEST_P(round_trip, gives_back_the_same_polygons)
 	run_result back = run_tvkconv({mid, "back.tvk"}, dir.path);
 	ASSERT_EQ(back.status, 0) << back.err;
 	EXPECT_EQ(back.err, "");
-	EXPECT_EQ(back.out, c.one_texture ? "t0.png\n" : "t0.png\nt1.png\n");
+	if (c.embeds) {
+		EXPECT_EQ(back.out, "back-0.png\nback-1.png\n");
+		EXPECT_EQ(read_file(dir / "back-1.png"), "image 1");
+	} else {
+		EXPECT_EQ(back.out, c.one_texture ? "t0.png\n" : "t0.png\nt1.png\n");
+	}
 
 	std::vector<polygon> want = tvk_polygons(dir / "in.tvk");
 	if (c.fanned)
@@ -78,11 +84,11 @@ TEST_P(round_trip, gives_back_the_same_polygons)
 }
 
 INSTANTIATE_TEST_SUITE_P(formats, round_trip,
-                         testing::Values(round_trip_case{"obj", false, false},
-                                         round_trip_case{"ply", false, true},
-                                         round_trip_case{"dae", false, false},
-                                         round_trip_case{"glb", true, false},
-                                         round_trip_case{"gltf", true, false}),
+                         testing::Values(round_trip_case{"obj", false, false, false},
+                                         round_trip_case{"ply", false, true, false},
+                                         round_trip_case{"dae", false, false, false},
+                                         round_trip_case{"glb", true, false, true},
+                                         round_trip_case{"gltf", true, false, false}),
                          [](const testing::TestParamInfo<round_trip_case> &i) {
 	                         return std::string(i.param.extension);
                          });
