@@ -125,6 +125,13 @@ if built tvkconv; then
 	run tvkconv_radius tvkconv.1 err tvkconv -r x cube.obj c.tvk
 	run tvkconv_missing tvkconv.1 err tvkconv nosuch.obj c.tvk
 	run tvkconv_format tvkconv.1 err tvkconv cube.tvk c.xyz
+	run tvkconv_list tvkconv.1 err tvkconv -l nosuch.lst cube.obj c.tvk
+	printf 'abcd' >"$work/short.lst"
+	run tvkconv_short_list tvkconv.1 err tvkconv -l short.lst cube.obj c.tvk
+	printf '\0\0\0\0\377\377\377\377' >"$work/empty.lst"
+	run tvkconv_list_numbers tvkconv.1 err tvkconv -l empty.lst cube.obj c.tvk
+	run tvkconv_list_files tvkconv.1 err tvkconv -l empty.lst -p . cube.tvk c.obj
+	grep -q "is not in empty.lst" "$work/tvkconv_list_files.err" || { echo "FAIL: tvkconv -l gave no note" >&2; failed=1; }
 	# The loader's reasons after the file's name are those of tvk(5).
 	for input in short.tvk folder.tvk; do
 		run "tvkconv_$input" tvkconv.1 err tvkconv "$input" c.obj
