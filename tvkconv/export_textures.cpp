@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <set>
 
 #include "texture_paths.h"
 #include "tvk_walk.h"
@@ -48,30 +48,10 @@ std::vector<std::string> names_of(const std::string &path)
 	return names;
 }
 
-bool is_file(const std::string &path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 uint64_t file_size(const std::string &path)
 {
 	struct stat st;
 	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (uint64_t)st.st_size : 0;
-}
-
-// The texture numbers with polygons, in order.
-std::vector<int32_t> used_textures(const tvk_model &model)
-{
-	std::map<int32_t, bool> used;
-	tvk_walk(model.root, [&](const tvk_bead *b) {
-		if (b->polygon && b->polygon->texture >= 0)
-			used[b->polygon->texture] = true;
-	});
-	std::vector<int32_t> numbers;
-	for (const auto &u : used)
-		numbers.push_back(u.first);
-	return numbers;
 }
 
 // The format hint of an image file: its extension, as GLB names its type.
@@ -108,6 +88,16 @@ std::string read_image(const std::string &path, std::string &bytes)
 
 } // namespace
 
+std::vector<int32_t> used_textures(const tvk_model &model)
+{
+	std::set<int32_t> used;
+	tvk_walk(model.root, [&](const tvk_bead *b) {
+		if (b->polygon && b->polygon->texture >= 0)
+			used.insert(b->polygon->texture);
+	});
+	return std::vector<int32_t>(used.begin(), used.end());
+}
+
 std::string path_from_folder(const std::string &folder, const std::string &file)
 {
 	std::string from = real_path(folder);
@@ -135,7 +125,7 @@ void make_texture_refs(const tvk_model &model, const std::vector<std::string> &f
 		if ((size_t)n >= files.size() || files[(size_t)n].empty())
 			continue;
 		const std::string &file = files[(size_t)n];
-		std::string name = is_file(file) ? path_from_folder(folder_of(out), file) : "";
+		std::string name = is_regular_file(file) ? path_from_folder(folder_of(out), file) : "";
 		if (name.empty()) {
 			notes.push_back("texture " + file + " not found; its polygons are untextured");
 			continue;

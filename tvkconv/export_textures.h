@@ -21,6 +21,9 @@ struct texture_refs {
 	std::vector<std::string> embedded;
 };
 
+// The texture numbers that polygons use, in order.
+std::vector<int32_t> used_textures(const tvk_model &model);
+
 // Whether the format carries its images inside the model file.
 bool format_embeds_textures(const std::string &format);
 

@@ -124,13 +124,8 @@ std::string unlistable_note(const std::string &path)
 // Names that match in any case are not guessed between.
 std::string texture_missing_note(const std::string &name, const std::vector<std::string> &several)
 {
-	if (several.empty())
-		return "texture " + name + " not found; its polygons are untextured";
-	std::string names;
-	for (const std::string &s : several)
-		names += (names.empty() ? "" : ", ") + s;
-	return "texture " + name + " matches several files in any case (" + names +
-	       "); its polygons are untextured";
+	return "texture " + name + " " + (several.empty() ? "not found" : several_matches(several)) +
+	       "; its polygons are untextured";
 }
 
 int32_t new_texture(converter &c, const std::string &path)

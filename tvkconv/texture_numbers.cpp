@@ -1,15 +1,12 @@
 #include "texture_numbers.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
-#include <set>
 
 #include "any_case.h"
 #include "texture_list.h"
 #include "texture_paths.h"
-#include "tvk_walk.h"
+#include "export_textures.h"
 
 namespace {
 
@@ -40,20 +37,6 @@ bool plain_file_name(const std::string &name)
 	return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-bool is_file(const std::string &path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string joined(const std::vector<std::string> &names)
-{
-	std::string all;
-	for (const std::string &n : names)
-		all += (all.empty() ? "" : ", ") + n;
-	return all;
-}
-
 // The file in folder for a list's name, or "" with a note.
 std::string list_file(const std::string &folder, int32_t id, const std::string &name,
                       std::vector<std::string> &notes)
@@ -68,11 +51,10 @@ std::string list_file(const std::string &folder, int32_t id, const std::string &
 	if (m.result == ANY_CASE_SEVERAL) {
 		for (std::string &n : m.names)
 			n = join_path(folder, n);
-		notes.push_back(what + " matches several files in any case (" + joined(m.names) + ")" +
-		                untextured);
+		notes.push_back(what + " " + several_matches(m.names) + untextured);
 		return "";
 	}
-	if (m.result == ANY_CASE_NONE || !is_file(m.path)) {
+	if (m.result == ANY_CASE_NONE || !is_regular_file(m.path)) {
 		notes.push_back(what + " not found in " + folder + untextured);
 		return "";
 	}
@@ -118,13 +100,8 @@ void files_by_list(const list_numbers &numbers, const std::string &folder,
                    const tvk_model &model, std::vector<std::string> &files,
                    std::vector<std::string> &notes)
 {
-	std::set<int32_t> used;
-	tvk_walk(model.root, [&](const tvk_bead *b) {
-		if (b->polygon && b->polygon->texture >= 0)
-			used.insert(b->polygon->texture);
-	});
 	files.clear();
-	for (int32_t id : used) {
+	for (int32_t id : used_textures(model)) {
 		auto entry = numbers.name_of_id.find(id);
 		if (entry == numbers.name_of_id.end()) {
 			notes.push_back("texture " + std::to_string(id) + " is not in " + numbers.path +

@@ -28,13 +28,21 @@ std::string join_path(const std::string &dir, const std::string &name)
 	return dir + "/" + name;
 }
 
-namespace {
-
-bool is_file(const std::string &path)
+bool is_regular_file(const std::string &path)
 {
 	struct stat st;
 	return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+std::string several_matches(const std::vector<std::string> &paths)
+{
+	std::string all;
+	for (const std::string &p : paths)
+		all += (all.empty() ? "" : ", ") + p;
+	return "matches several files in any case (" + all + ")";
+}
+
+namespace {
 
 // Follows a relative path from dir one name at a time, each exact or the
 // one entry of its folder that matches in any case. Returns "" when a name
@@ -62,7 +70,7 @@ std::string walk_any_case(const std::string &dir, const std::string &rel,
 			return "";
 		at = m.path;
 	}
-	return is_file(at) ? at : "";
+	return is_regular_file(at) ? at : "";
 }
 
 } // namespace
@@ -82,13 +90,13 @@ std::string find_texture(const std::string &model_dir, const std::string &name,
 		return "";
 	bool absolute = path[0] == '/';
 	std::string as_given = absolute ? path : join_path(model_dir, path);
-	if (is_file(as_given))
+	if (is_regular_file(as_given))
 		return as_given;
 	std::string base = path.substr(path.rfind('/') + 1);
 	if (base.empty())
 		return "";
 	std::string beside = join_path(model_dir, base);
-	if (is_file(beside))
+	if (is_regular_file(beside))
 		return beside;
 	if (!absolute) {
 		std::string found = walk_any_case(model_dir, path, several);

@@ -22,6 +22,13 @@ std::string find_texture(const std::string &model_dir, const std::string &name,
 // texture files: one holding a line feed. Such a texture is not used.
 bool listable_path(const std::string &path);
 
+// Whether path is a regular file, links followed.
+bool is_regular_file(const std::string &path);
+
+// How a texture note says that a name matched several files in any case,
+// and so none was taken: "matches several files in any case (A, B)".
+std::string several_matches(const std::vector<std::string> &paths);
+
 // The folder part of a path, "" for a bare name.
 std::string folder_of(const std::string &path);
 
