@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -66,6 +67,22 @@ TEST(standalone_export, textures_are_named_from_the_output_folder)
 			EXPECT_EQ(text.find("gone.tga"), std::string::npos) << text;
 		}
 	}
+}
+
+// Through a link to a folder elsewhere, ".." climbs from where the link
+// leads, so the path is made from the folders' real paths.
+TEST(standalone_export, output_folder_reached_through_a_link)
+{
+	scratch_dir dir;
+	write_duck(dir);
+	ASSERT_EQ(mkdir((dir / "real").c_str(), 0777), 0);
+	ASSERT_EQ(mkdir((dir / "real/deep").c_str(), 0777), 0);
+	ASSERT_EQ(symlink("real/deep", (dir / "linked").c_str()), 0);
+	run_result r = run_tvkconv({"duck.tvk", "linked/duck.obj", "duckCM.tga"}, dir.path);
+	ASSERT_EQ(r.status, 0) << r.err;
+	std::string mtl = read_file(dir / "linked/duck.mtl");
+	EXPECT_NE(mtl.find("map_Kd ../../duckCM.tga\n"), std::string::npos) << mtl;
+	EXPECT_EQ(read_file(dir / "linked/../../duckCM.tga"), "the duck's image");
 }
 
 // The GLB holds the image itself, and gives it back when read again, by
