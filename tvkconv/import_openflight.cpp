@@ -291,8 +291,9 @@ void add_polygon(converter &c, const geometry_arrays &a, const std::vector<unsig
 }
 
 // One run of indices drawn in mode, as polygons: a face stays whole (the
-// library gives each face of more than four corners a GL_POLYGON run of
-// its own); strips and fans become the triangles they draw.
+// library gives triangles and quadrilaterals as runs of them, and each face
+// of more than four corners as a fan of its own); strips become the
+// triangles and quadrilaterals they draw.
 void add_run(converter &c, const geometry_arrays &a, GLenum mode, const std::vector<unsigned> &run,
              int32_t texture, const osg::Matrixd &m, const osg::Matrixd &inverse)
 {
@@ -313,6 +314,9 @@ void add_run(converter &c, const geometry_arrays &a, GLenum mode, const std::vec
 			polygon({k, k + 1, k + 2, k + 3});
 		break;
 	case GL_POLYGON:
+	case GL_TRIANGLE_FAN:
+		// A fan covers the polygon of its corners in order, and is how
+		// the reader gives a face of more than four corners.
 		if (n >= 3)
 			add_polygon(c, a, run, texture, m, inverse);
 		break;
@@ -320,10 +324,6 @@ void add_run(converter &c, const geometry_arrays &a, GLenum mode, const std::vec
 		// Every other triangle of a strip turns the other way round.
 		for (size_t k = 0; k + 3 <= n && c.error.empty(); k++)
 			k % 2 == 0 ? polygon({k, k + 1, k + 2}) : polygon({k + 1, k, k + 2});
-		break;
-	case GL_TRIANGLE_FAN:
-		for (size_t k = 1; k + 2 <= n && c.error.empty(); k++)
-			polygon({0, k, k + 1});
 		break;
 	case GL_QUAD_STRIP:
 		for (size_t k = 0; k + 4 <= n && c.error.empty(); k += 2)
