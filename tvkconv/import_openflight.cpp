@@ -168,7 +168,7 @@ std::string load_reader()
 	osgDB::Registry *registry = osgDB::Registry::instance();
 	std::string library = registry->createLibraryNameForExtension("flt");
 	if (registry->loadLibrary(library) == osgDB::Registry::NOT_LOADED)
-		return "cannot load OpenSceneGraph's OpenFlight reader (" + library + ")";
+		return "cannot load OpenSceneGraph's OpenFlight reader: " + library;
 	return "";
 }
 
