@@ -31,17 +31,29 @@ std::vector<unsigned char> level(size_t faces, int corners = 4, double x = 0,
 	return flt_level_file(l).bytes;
 }
 
-// One face with the given corners (x, y at z 0), in a file of its own.
-std::vector<unsigned char> face_file(const std::vector<std::pair<double, double>> &corners)
+using points = std::vector<std::pair<double, double>>;
+
+// A header, a colour palette as every modelling tool writes one, and a
+// vertex palette of the points (x, y at z 0); their offsets in the palette
+// go to at.
+flt_writer with_vertices(const points &p, std::vector<uint32_t> &at)
 {
+	enum { VERTEX_PALETTE = 67 };
 	flt_writer w;
 	flt_add_header(w);
 	flt_add_color_palette(w);
-	size_t palette = flt_add_record(w, 67, 8);
-	std::vector<uint32_t> offsets;
-	for (const auto &c : corners)
-		offsets.push_back((uint32_t)(flt_add_vertex(w, c.first, c.second, 0) - palette));
+	size_t palette = flt_add_record(w, VERTEX_PALETTE, 8);
+	for (const auto &c : p)
+		at.push_back((uint32_t)(flt_add_vertex(w, c.first, c.second, 0) - palette));
 	flt_put32(w, palette + 4, (uint32_t)(w.bytes.size() - palette));
+	return w;
+}
+
+// One face with the given corners, in a file of its own.
+std::vector<unsigned char> face_file(const points &corners)
+{
+	std::vector<uint32_t> offsets;
+	flt_writer w = with_vertices(corners, offsets);
 	flt_add_push(w);
 	flt_add_face(w);
 	flt_add_push(w);
@@ -53,7 +65,7 @@ std::vector<unsigned char> face_file(const std::vector<std::pair<double, double>
 
 TEST(openflight, a_face_stays_whole_with_its_corners_in_file_order)
 {
-	const std::vector<std::pair<double, double>> faces[] = {
+	const points faces[] = {
 		{{0, 0}, {1, 0}, {0, 1}},
 		{{0, 0}, {2, 0}, {2, 1}, {0, 1}},
 		{{0, 0}, {2, 0}, {3, 1}, {2, 2}, {0, 2}, {-1, 1}},
@@ -76,6 +88,49 @@ TEST(openflight, a_face_stays_whole_with_its_corners_in_file_order)
 			EXPECT_EQ(c[5], 1.0f);
 		}
 	}
+}
+
+// Under a group moved by a matrix record: a triangle, and a light point
+// record of two lights.
+std::vector<unsigned char> moved_file(const float (&matrix)[16])
+{
+	enum { GROUP = 2, MATRIX = 49, LIGHT_POINT = 111 };
+	std::vector<uint32_t> at;
+	flt_writer w = with_vertices({{0, 0}, {1, 0}, {0, 1}, {5, 0}, {6, 0}}, at);
+	flt_add_push(w);
+	flt_add_record(w, GROUP, 44);
+	size_t m = flt_add_record(w, MATRIX, 4 + 16 * 4);
+	for (int i = 0; i < 16; i++)
+		flt_put_float(w, m + 4 + 4 * (size_t)i, matrix[i]);
+	flt_add_push(w);
+	flt_add_face(w);
+	flt_add_push(w);
+	flt_add_vertex_list(w, {at[0], at[1], at[2]});
+	flt_add_pop(w);
+	flt_add_record(w, LIGHT_POINT, 156);
+	flt_add_push(w);
+	flt_add_vertex_list(w, {at[3], at[4]});
+	flt_add_pop(w);
+	flt_add_pop(w);
+	flt_add_pop(w);
+	return w.bytes;
+}
+
+TEST(openflight, transforms_are_applied_and_light_points_counted)
+{
+	// y turns into z, then everything moves 100 along x; rows as stored.
+	const float matrix[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 100, 0, 0, 1};
+	scratch_dir dir;
+	dir.write("moved.flt", moved_file(matrix));
+	run_result r = run_tvkconv({dir / "moved.flt", dir / "out.tvk"});
+	ASSERT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.err, "tvkconv: " + dir / "moved.flt: 2 light points left out\n");
+	std::vector<polygon> got = tvk_polygons(dir / "out.tvk");
+	ASSERT_EQ(got.size(), 1u);
+	const std::vector<corner> want = {{100, 0, 0, 0, -1, 0, 0, 0},
+	                                  {101, 0, 0, 0, -1, 0, 0, 0},
+	                                  {100, 0, 1, 0, -1, 0, 0, 0}};
+	EXPECT_EQ(got[0].corners, want) << testing::PrintToString(got[0]);
 }
 
 // A master file's levels of detail, each an external reference: only the
