@@ -237,6 +237,7 @@ TEST(openflight, broken_files_fail_in_one_line)
 
 // --- Texture names ------------------------------------------------------
 
+#ifdef SARNIC_PATH
 const std::string not_found_prefix = "texture ";
 const std::string not_found_suffix = " not found; its polygons are untextured";
 
@@ -281,6 +282,8 @@ struct converted_model {
 	const char *model;
 	std::vector<const char *> images;
 };
+
+#endif
 
 TEST(openflight, texture_names_are_the_ones_sarnic_lists)
 {
