@@ -339,8 +339,10 @@ void add_geometry(converter &c, const osg::Geometry &g, const place &at)
 {
 	geometry_arrays a;
 	a.coords = dynamic_cast<const osg::Vec3Array *>(g.getVertexArray());
+	// The reader gives single-precision positions; anything else is not
+	// a face of its making.
 	if (a.coords == nullptr) {
-		c.points_and_lines += g.getNumPrimitiveSets();
+		c.other_parts++;
 		return;
 	}
 	a.normals = dynamic_cast<const osg::Vec3Array *>(g.getNormalArray());
