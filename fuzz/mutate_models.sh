@@ -24,7 +24,7 @@ RANDOM=$seed
 mapfile -t seeds < <(find "$models" -type f -size -60k \( -iname '*.ply' -o -iname '*.stl' \
 	-o -iname '*.glb' -o -iname '*.gltf' -o -iname '*.dae' -o -iname '*.3ds' -o -iname '*.x' \
 	-o -iname '*.ac' -o -iname '*.obj' -o -iname '*.fbx' -o -iname '*.off' -o -iname '*.ms3d' \
-	-o -iname '*.lwo' -o -iname '*.md2' \) | sort)
+	-o -iname '*.lwo' -o -iname '*.md2' -o -iname '*.flt' \) | sort)
 if [ ${#seeds[@]} -eq 0 ]; then
 	echo "no models under $models" >&2
 	exit 77

@@ -16,15 +16,15 @@
 #include <map>
 #include <utility>
 
-#include "dedup_table.h"
+#include "import_openflight.h"
 #include "landlock.h"
+#include "mesh_builder.h"
 #include "reader_paths.h"
 #include "texture_list.h"
 #include "texture_paths.h"
 
 namespace {
 
-constexpr uint32_t GROUP_BEAD = 0;
 constexpr uint32_t UNSET = UINT32_MAX;
 constexpr int32_t NOT_LOOKED_UP = -2;   // a material's texture before first use
 
@@ -35,9 +35,7 @@ struct converter {
 	const reader_paths *paths;
 	output_files *files;
 	imported_model *result;
-	dedup_table coord_set;
-	std::vector<uint32_t> coord_vertices;    // per coordinate: its newest vertex
-	std::vector<uint32_t> next_vertex;       // per vertex: the one before at its position
+	mesh_builder build;
 	std::vector<int32_t> material_texture;    // per material: its texture number
 	std::map<std::pair<dev_t, ino_t>, int32_t> file_texture;
 	std::map<int, int32_t> embedded_texture;  // by index in scene->mTextures
@@ -45,44 +43,6 @@ struct converter {
 	size_t points_and_lines = 0;
 	std::string error;
 };
-
-uint32_t add_coord(converter &c, const aiVector3D &p)
-{
-	std::vector<tvk_coord> &coords = c.result->mesh.coords;
-	tvk_coord k = {p.x, p.y, p.z};
-	auto same = [&](uint32_t i) { return std::memcmp(&coords[i], &k, sizeof k) == 0; };
-	auto rehash = [&](uint32_t i) { return hash_bytes(&coords[i], sizeof k); };
-	uint32_t n = (uint32_t)coords.size();
-	uint32_t i = dedup_find(c.coord_set, hash_bytes(&k, sizeof k), n, same, rehash);
-	if (i == n) {
-		coords.push_back(k);
-		c.coord_vertices.push_back(UNSET);
-	}
-	return i;
-}
-
-bool same_vertex(const tvk_vertex &a, const tvk_vertex &b)
-{
-	return std::memcmp(a.normal, b.normal, sizeof a.normal) == 0 &&
-	       std::memcmp(a.texcoord, b.texcoord, sizeof a.texcoord) == 0;
-}
-
-// A position's vertices are chained from it, newest first: looking one up
-// touches only the vertices of that position, and a vertex at a new
-// position costs no look-up at all, where a second hash table would cost a
-// cache miss per vertex.
-uint32_t add_vertex(converter &c, const tvk_vertex &v)
-{
-	std::vector<tvk_vertex> &vertices = c.result->mesh.vertices;
-	for (uint32_t i = c.coord_vertices[v.coord]; i != UNSET; i = c.next_vertex[i])
-		if (same_vertex(vertices[i], v))
-			return i;
-	uint32_t n = (uint32_t)vertices.size();
-	vertices.push_back(v);
-	c.next_vertex.push_back(c.coord_vertices[v.coord]);
-	c.coord_vertices[v.coord] = n;
-	return n;
-}
 
 // Embedded images go beside the output, named after it: OUT-STEM-N.EXT.
 std::string embedded_name(const converter &c, int index, const aiTexture *t)
@@ -116,22 +76,9 @@ bool write_tga(FILE *f, const aiTexture *t)
 	       std::fwrite(t->pcData, sizeof(aiTexel), n, f) == n;
 }
 
-std::string unlistable_note(const std::string &path)
-{
-	return "texture " + path + " has a line feed in its path; its polygons are untextured";
-}
-
-// Names that match in any case are not guessed between.
-std::string texture_missing_note(const std::string &name, const std::vector<std::string> &several)
-{
-	return "texture " + name + " " + (several.empty() ? "not found" : several_matches(several)) +
-	       "; its polygons are untextured";
-}
-
 int32_t new_texture(converter &c, const std::string &path)
 {
-	c.result->textures.push_back(path);
-	return (int32_t)c.result->textures.size() - 1;
+	return add_texture(*c.result, path, texture_key(path));
 }
 
 // Texture number of an embedded image, written out on first use.
@@ -146,7 +93,7 @@ int32_t embedded_texture(converter &c, int index, const aiTexture *t)
 	}
 	std::string path = embedded_name(c, index, t);
 	if (!listable_path(path)) {
-		c.result->notes.push_back(unlistable_note(path));
+		c.result->notes.push_back(unlistable_texture_note(path));
 		return c.embedded_texture[index] = TVK_NO_TEXTURE;
 	}
 	if (output_made(*c.files, path)) {
@@ -171,26 +118,10 @@ int32_t embedded_texture(converter &c, int index, const aiTexture *t)
 // Texture number of an image file; one number per file, however named.
 int32_t file_texture(converter &c, const std::string &name)
 {
-	std::vector<std::string> several;
-	std::string path = find_texture(folder_of(c.in), name, &several);
-	// An image the model names elsewhere, say by the author's absolute
-	// path, is looked for beside the model as if missing.
-	if (!path.empty() && !reader_may_open(*c.paths, path)) {
-		size_t slash = name.find_last_of("/\\");
-		path = find_texture(folder_of(c.in), name.substr(slash == std::string::npos ? 0 : slash + 1),
-		                    &several);
-		if (!reader_may_open(*c.paths, path))
-			path.clear();
-	}
+	std::string path = find_model_texture(*c.paths, name, c.result->notes);
 	struct stat st;
-	if (path.empty() || stat(path.c_str(), &st) != 0) {
-		c.result->notes.push_back(texture_missing_note(name, several));
+	if (path.empty() || stat(path.c_str(), &st) != 0)
 		return TVK_NO_TEXTURE;
-	}
-	if (!listable_path(path)) {
-		c.result->notes.push_back(unlistable_note(path));
-		return TVK_NO_TEXTURE;
-	}
 	auto key = std::make_pair(st.st_dev, st.st_ino);
 	auto known = c.file_texture.find(key);
 	if (known != c.file_texture.end())
@@ -205,7 +136,7 @@ int32_t named_texture(converter &c, const std::string &name)
 	auto known = c.named_texture.find(key);
 	if (known != c.named_texture.end())
 		return known->second;
-	return c.named_texture[key] = new_texture(c, name);
+	return c.named_texture[key] = add_texture(*c.result, name, key);
 }
 
 int32_t material_texture(converter &c, unsigned material)
@@ -232,20 +163,13 @@ int32_t material_texture(converter &c, unsigned material)
 	return known = file_texture(c, name.C_Str());
 }
 
-void unit(float v[3])
-{
-	double l = std::sqrt((double)v[0] * v[0] + (double)v[1] * v[1] + (double)v[2] * v[2]);
-	if (l > 0 && std::isfinite(l))
-		for (int k = 0; k < 3; k++)
-			v[k] = (float)(v[k] / l);
-}
-
 // The mesh's vertex as a tvk vertex, placed by the node's transform.
 tvk_vertex place_vertex(converter &c, const aiMesh *mesh, unsigned i, const aiMatrix4x4 &m,
                         const aiMatrix3x3 &normal_m)
 {
 	tvk_vertex v = {};
-	v.coord = add_coord(c, m * mesh->mVertices[i]);
+	aiVector3D p = m * mesh->mVertices[i];
+	v.coord = add_coord(c.build, p.x, p.y, p.z);
 	if (mesh->mNormals) {
 		aiVector3D n = normal_m * mesh->mNormals[i];
 		float f[3] = {n.x, n.y, n.z};
@@ -264,7 +188,6 @@ tvk_vertex place_vertex(converter &c, const aiMesh *mesh, unsigned i, const aiMa
 // links, starting from *link; leaves *link at the last one's second link.
 void add_mesh(converter &c, const aiMesh *mesh, const aiMatrix4x4 &m, uint32_t *&link)
 {
-	tvk_mesh &out = c.result->mesh;
 	aiMatrix3x3 normal_m(m);
 	if (normal_m.Determinant() != 0)
 		normal_m.Inverse().Transpose();
@@ -285,14 +208,10 @@ void add_mesh(converter &c, const aiMesh *mesh, const aiMatrix4x4 &m, uint32_t *
 				return;
 			}
 			if (placed[i] == UNSET)
-				placed[i] = add_vertex(c, place_vertex(c, mesh, i, m, normal_m));
+				placed[i] = add_vertex(c.build, place_vertex(c, mesh, i, m, normal_m));
 			corners.push_back(placed[i]);
 		}
-		uint32_t bead = (uint32_t)out.beads.size();
-		*link = bead;
-		out.beads.push_back({TVK_BEAD_POLYGON, (uint32_t)tvk_mesh_polygon_count(out), 0, 0});
-		link = &out.beads.back().child2;
-		tvk_mesh_add_polygon(out, texture, corners.data(), (uint32_t)corners.size());
+		add_polygon_bead(c.build, texture, corners, link);
 	}
 }
 
@@ -319,7 +238,7 @@ link_to add_node(converter &c, const aiNode *node, const aiMatrix4x4 &m, link_to
 	tvk_mesh &out = c.result->mesh;
 	uint32_t group = (uint32_t)out.beads.size();
 	*link_slot(out, l) = group;
-	out.beads.push_back({GROUP_BEAD, TVK_MESH_NO_POLYGON, 0, 0});
+	out.beads.push_back({TVK_GROUP_BEAD, TVK_MESH_NO_POLYGON, 0, 0});
 	link_to tail = {group, 1};
 	for (unsigned k = 0; k < node->mNumMeshes && c.error.empty(); k++) {
 		unsigned index = node->mMeshes[k];
@@ -437,6 +356,47 @@ std::string read_scene(Assimp::Importer &importer, const reader_paths &paths,
 
 } // namespace
 
+std::string unlistable_texture_note(const std::string &path)
+{
+	return "texture " + path + " has a line feed in its path; its polygons are untextured";
+}
+
+std::string find_model_texture(const reader_paths &paths, const std::string &name,
+                               std::vector<std::string> &notes)
+{
+	std::string folder = folder_of(paths.in);
+	std::vector<std::string> several;
+	std::string path = find_texture(folder, name, &several);
+	// An image the model names elsewhere, say by the author's absolute
+	// path, is looked for beside the model as if missing.
+	if (!path.empty() && !reader_may_open(paths, path)) {
+		size_t slash = name.find_last_of("/\\");
+		path = find_texture(folder, name.substr(slash == std::string::npos ? 0 : slash + 1),
+		                    &several);
+		if (!reader_may_open(paths, path))
+			path.clear();
+	}
+	// Names that match in any case are not guessed between.
+	if (path.empty()) {
+		notes.push_back("texture " + name + " " +
+		                (several.empty() ? "not found" : several_matches(several)) +
+		                "; its polygons are untextured");
+		return "";
+	}
+	if (!listable_path(path)) {
+		notes.push_back(unlistable_texture_note(path));
+		return "";
+	}
+	return path;
+}
+
+int32_t add_texture(imported_model &model, const std::string &path, const std::string &name)
+{
+	model.textures.push_back(path);
+	model.names.push_back(name);
+	return (int32_t)model.textures.size() - 1;
+}
+
 std::string import_model(const std::string &in, const std::vector<std::string> &folders,
                          const std::string &out, output_files &files, imported_model &result)
 {
@@ -447,6 +407,8 @@ std::string import_model(const std::string &in, const std::vector<std::string> &
 	e = make_reader_paths(in, folders, paths);
 	if (!e.empty())
 		return e;
+	if (is_openflight(in))
+		return import_openflight(paths, out, result);
 	Assimp::Importer importer;
 	const aiScene *scene = nullptr;
 	e = read_scene(importer, paths, out, scene);
@@ -461,6 +423,7 @@ std::string import_model(const std::string &in, const std::vector<std::string> &
 	c.out = out;
 	c.files = &files;
 	c.result = &result;
+	c.build.mesh = &result.mesh;
 	c.material_texture.assign(scene->mNumMaterials, NOT_LOOKED_UP);
 	add_nodes(c);
 	if (!c.error.empty())
