@@ -180,15 +180,12 @@ std::vector<std::string> report_warnings(const model_report &r)
 		w.push_back("TotalTextures is " + std::to_string(h.TotalTextures) +
 		            ", the polygons need " + std::to_string(r.textures_needed));
 	if (r.below_untextured > 0)
-		w.push_back(number(r.below_untextured) +
-		            " polygons have a texture number under -1 and draw untextured");
-	if (!r.has_box) {
-		if (r.coords > 0)
-			w.push_back("no coordinate is finite");
-	} else if (!same_floats(h.ObjectMin, r.box_min, 3) ||
-	           !same_floats(h.ObjectMax, r.box_max, 3)) {
+		w.push_back("polygons with a texture number under -1, drawn untextured: " +
+		            number(r.below_untextured));
+	// Without a finite coordinate there is no box to compare with.
+	if (r.has_box && (!same_floats(h.ObjectMin, r.box_min, 3) ||
+	                  !same_floats(h.ObjectMax, r.box_max, 3)))
 		w.push_back("ObjectMin and ObjectMax are not the coordinates' bounding box");
-	}
 	if (!std::isfinite(h.ObjectRadius) || h.ObjectRadius <= 0)
 		w.push_back("ObjectRadius is not a positive number; gyrel takes the farthest "
 		            "coordinate's distance instead");
@@ -197,13 +194,13 @@ std::vector<std::string> report_warnings(const model_report &r)
 		            " is less than the farthest coordinate's distance " +
 		            float_text(r.farthest));
 	if (r.non_finite_coords > 0)
-		w.push_back(number(r.non_finite_coords) + " coordinates are not finite");
+		w.push_back("coordinates that are not finite: " + number(r.non_finite_coords));
 	if (r.non_finite_vertices > 0)
-		w.push_back(number(r.non_finite_vertices) +
-		            " vertices have a normal or texture coordinate that is not finite");
+		w.push_back("vertices whose normal or texture coordinates are not finite: " +
+		            number(r.non_finite_vertices));
 	if (r.under_three_corners > 0)
-		w.push_back(number(r.under_three_corners) +
-		            " polygons have fewer than 3 corners and draw nothing");
+		w.push_back("polygons of fewer than 3 corners, which draw nothing: " +
+		            number(r.under_three_corners));
 	if (r.polygons == 0)
 		w.push_back("the model has no polygon");
 	return w;
