@@ -347,6 +347,33 @@ TEST(tvkinfo, a_million_bead_chain_lists_in_bounded_time_and_memory)
 	EXPECT_EQ(depth, n);
 }
 
+// tvkconv fills in the header words the loader does not read; a report
+// without a warning shows that they agree with what it wrote, and that the
+// textures it lists are the ones the polygons need.
+TEST(tvkinfo, models_converted_by_tvkconv_need_no_warning)
+{
+#ifndef TVKCONV_PATH
+	GTEST_SKIP() << "tvkconv is not built";
+#else
+	const std::string duck = "/usr/share/assimp/models/Collada/duck.dae";
+	if (!file_exists(duck))
+		GTEST_SKIP() << "assimp's test models are not installed";
+	scratch_dir dir;
+	for (const std::string &model : {samples + "/cube.obj", duck}) {
+		SCOPED_TRACE(model);
+		const std::string out = dir / "converted.tvk";
+		run_result conv = run_program(TVKCONV_PATH, {model, out});
+		ASSERT_EQ(conv.status, 0) << conv.err;
+		const long textures = std::count(conv.out.begin(), conv.out.end(), '\n');
+		run_result r = tvkinfo({out});
+		EXPECT_EQ(r.status, 0);
+		EXPECT_EQ(value_of(r.out, "warnings"), "0") << r.out;
+		EXPECT_EQ(value_of(r.out, "textures needed"), std::to_string(textures));
+		EXPECT_NE(value_of(r.out, "polygons"), "0");
+	}
+#endif
+}
+
 TEST(tvkinfo, floats_are_shown_exactly_and_briefly)
 {
 	const struct {
