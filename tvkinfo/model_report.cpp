@@ -11,9 +11,10 @@
 
 namespace {
 
-// Sorts the values and counts each run. A sorted copy costs 4 bytes per
-// polygon or bead, which the file paid at least 16 for, so a file of a
-// million distinct texture numbers takes no more than its own size.
+// Sorts the values and counts each run: 4 bytes per polygon or bead for
+// the copy and 16 per distinct value, where the file spent at least 16 on
+// each bead, so a million distinct texture numbers cost about what their
+// file does.
 template <typename T>
 std::vector<value_count> count_values(std::vector<T> values)
 {
