@@ -293,6 +293,7 @@ bool read_bead(tvk_stream *s, tvk_model *tvk, unsigned char *seen, polygon_budge
 	if (!b)
 		return out_of_memory();
 	b->type = type;
+	b->offset = p.offset;
 	b->polygon = nullptr;
 	b->child1 = nullptr;
 	b->child2 = nullptr;

@@ -24,6 +24,7 @@ struct tvk_polygon {
 
 struct tvk_bead {
 	uint32_t type;
+	uint32_t offset;        // where the bead starts in the file, for listings
 	tvk_polygon *polygon;   // only on type-4 beads with a data offset
 	tvk_bead *child1;
 	tvk_bead *child2;

@@ -53,10 +53,12 @@ struct bead_info {
 	int32_t texture;
 	std::vector<uint32_t> indices;
 	bool child1, child2;
+	uint32_t offset;
 	bool operator==(const bead_info &o) const
 	{
 		return type == o.type && has_polygon == o.has_polygon && texture == o.texture &&
-		       indices == o.indices && child1 == o.child1 && child2 == o.child2;
+		       indices == o.indices && child1 == o.child1 && child2 == o.child2 &&
+		       offset == o.offset;
 	}
 };
 
@@ -68,7 +70,8 @@ std::ostream &operator<<(std::ostream &os, const bead_info &b)
 		for (uint32_t i : b.indices)
 			os << ' ' << i;
 	}
-	return os << (b.child1 ? " c1" : "") << (b.child2 ? " c2" : "") << '}';
+	return os << (b.child1 ? " c1" : "") << (b.child2 ? " c2" : "") << " at " << b.offset
+	          << '}';
 }
 
 std::vector<bead_info> preorder(const tvk_bead *root)
@@ -76,7 +79,7 @@ std::vector<bead_info> preorder(const tvk_bead *root)
 	std::vector<bead_info> out;
 	tvk_walk(root, [&](const tvk_bead *b) {
 		bead_info info{b->type, b->polygon != nullptr, 0, {}, b->child1 != nullptr,
-		               b->child2 != nullptr};
+		               b->child2 != nullptr, b->offset};
 		if (b->polygon) {
 			info.texture = b->polygon->texture;
 			info.indices.assign(b->polygon->indices,
@@ -133,11 +136,11 @@ TEST(tvk_read, reads_any_layout_exactly)
 	EXPECT_EQ(m->radius, 12.5f);
 	expect_tables(*m);
 	std::vector<bead_info> want = {
-		{1, false, 0, {}, true, true},
-		{4, true, 2, {1, 1, 3, 0, 0, 1}, false, true},
-		{4, false, 0, {}, false, false},
-		{7, false, 0, {}, true, false},
-		{4, true, -1, {}, false, false},
+		{1, false, 0, {}, true, true, root},
+		{4, true, 2, {1, 1, 3, 0, 0, 1}, false, true, a},
+		{4, false, 0, {}, false, false, b},
+		{7, false, 0, {}, true, false, c},
+		{4, true, -1, {}, false, false, d},
 	};
 	EXPECT_EQ(preorder(m->root), want);
 }
@@ -153,7 +156,7 @@ TEST(tvk_read, single_leaf_and_empty_tables_whose_offsets_are_never_read)
 	EXPECT_EQ(m->coords, nullptr);
 	EXPECT_EQ(m->num_vertices, 0u);
 	EXPECT_EQ(m->vertices, nullptr);
-	EXPECT_EQ(preorder(m->root), std::vector<bead_info>({{4, false, 0, {}, false, false}}));
+	EXPECT_EQ(preorder(m->root), std::vector<bead_info>({{4, false, 0, {}, false, false, root}}));
 }
 
 TEST(tvk_read, words_are_little_endian_whatever_the_host)
@@ -240,7 +243,7 @@ TEST(tvk_read, random_trees_in_shuffled_layouts)
 				tvk_set_child1(w, n.offset, nodes[n.child1].offset);
 			if (n.child2 >= 0)
 				tvk_set_child2(w, n.offset, nodes[n.child2].offset);
-			bead_info info{n.type, false, 0, {}, n.child1 >= 0, n.child2 >= 0};
+			bead_info info{n.type, false, 0, {}, n.child1 >= 0, n.child2 >= 0, n.offset};
 			uint32_t data = tvk_u32(&w.bytes[n.offset + TVK_BEAD_OFF_DATA]);
 			if (n.type == TVK_BEAD_POLYGON && data != 0) {
 				info.has_polygon = true;

@@ -3,6 +3,7 @@
 # them, stands word for word under DIAGNOSTICS in the program's manual page
 # (an argument there stands for any text). Each program given is run.
 #   diagnostics.sh MAN-DIR SAMPLES-DIR [gyrel=PATH] [tvkdump=PATH] [Sarnic=PATH] [tvkconv=PATH]
+#                  [tvkinfo=PATH]
 set -euo pipefail
 man=$(realpath "$1")
 samples=$(realpath "$2")
@@ -138,5 +139,13 @@ if built tvkconv; then
 		sed -n 's/^tvkconv: [^:]*: //p' "$work/tvkconv_$input.err" >"$work/reason"
 		expect tvk.5 "$work/reason"
 	done
+fi
+if built tvkinfo; then
+	run tvkinfo_usage tvkinfo.1 err tvkinfo
+	run tvkinfo_full tvkinfo.1 err sh -c 'tvkinfo cube.tvk >/dev/full'
+	# The loader's reasons after the file's name are those of tvk(5).
+	run tvkinfo_refused tvkinfo.1 err tvkinfo short.tvk folder.tvk nosuch.tvk
+	sed -n 's/^tvkinfo: [^:]*: //p' "$work/tvkinfo_refused.err" >"$work/reason"
+	expect tvk.5 "$work/reason"
 fi
 exit $failed

@@ -109,7 +109,7 @@ for f in "${files[@]}"; do
 	[[ $f == /usr/bin/* ]] && programs+=("${f#/usr/bin/}")
 done
 echo "installed programs: ${programs[*]}"
-for p in gyrel tvkdump Sarnic tvkconv; do
+for p in gyrel tvkdump Sarnic tvkconv tvkinfo; do
 	[ -x "/usr/bin/$p" ] || fail "/usr/bin/$p is missing"
 done
 
@@ -135,6 +135,9 @@ while read -r texture; do
 done <tvkconv.out
 /usr/bin/tvkdump converted.tvk | grep -q '^TotalCoord = [1-9]' ||
 	fail "tvkconv's model has no coordinates"
+
+/usr/bin/tvkinfo cube.tvk converted.tvk >tvkinfo.out || fail "tvkinfo failed: $(cat tvkinfo.out)"
+grep -qx 'polygons: 6' tvkinfo.out || fail "tvkinfo did not report the sample's polygons"
 
 # gyrel: the viewer's own screenshot test, on the installed program.
 bash "$src/tests/viewer/screenshot.sh" /usr/bin/gyrel "$helpers" "$src/tests/viewer" "$run" ||

@@ -25,3 +25,7 @@ cp "$samples/cube.tvk" "$work/elsewhere/"
 cd "$work/elsewhere"
 "$work/prefix/bin/tvkdump" cube.tvk | grep -qx 'TotalVertices = 24' ||
 	{ echo "FAIL: the installed tvkdump did not list the sample" >&2; exit 1; }
+if [[ " ${programs[*]} " == *" tvkinfo "* ]]; then
+	"$work/prefix/bin/tvkinfo" cube.tvk | grep -qx 'vertices: 24' ||
+		{ echo "FAIL: the installed tvkinfo did not report on the sample" >&2; exit 1; }
+fi
