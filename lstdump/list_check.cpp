@@ -82,19 +82,23 @@ void check_entry(const texture_list &list, const texture_list_entry &e, const pr
 		    " has 31 characters and may have been cut");
 }
 
+std::string ends_at(size_t size)
+{
+	return "the file ends at byte " + std::to_string(size);
+}
+
 // The bytes after the end mark. An entry whose identifier is -1 ends the
 // list early: its name, the entries after it and the real end mark follow,
 // which is a whole number of entries ending in -1.
 std::string trailing_problem(const unsigned char *bytes, size_t size, const texture_list &list)
 {
 	size_t after = size - list.end_offset;
-	size_t mark = list.end_offset - TEXTURE_LIST_WORD_SIZE;
-	std::string count = std::to_string(after) + (after == 1 ? " byte" : " bytes");
+	std::string mark = std::to_string(list.end_offset - TEXTURE_LIST_WORD_SIZE);
 	if (after % TEXTURE_LIST_ENTRY_SIZE == 0 &&
 	    (int32_t)le32_load(bytes + size - TEXTURE_LIST_WORD_SIZE) == TEXTURE_LIST_END_MARK)
-		return "identifier -1 at byte " + std::to_string(mark) + " ends the list early: " +
-		       count + " follow, ending in an end mark";
-	return count + " after the end mark at byte " + std::to_string(mark);
+		return "identifier -1 at byte " + mark + " ends the list early: " + ends_at(size) +
+		       " with another end mark";
+	return "bytes after the end mark at byte " + mark + ": " + ends_at(size);
 }
 
 } // namespace
@@ -113,10 +117,7 @@ std::string unended_problem(const texture_list &list)
 {
 	if (list.end == TEXTURE_LIST_WHOLE || list.end == TEXTURE_LIST_TRAILING)
 		return "";
-	if (!has_first_word(list))
-		return "no first word: the file has " + std::to_string(list.end_offset) +
-		       (list.end_offset == 1 ? " byte" : " bytes");
-	return "no end mark: the file ends at byte " + std::to_string(list.end_offset);
+	return (has_first_word(list) ? "no end mark: " : "no first word: ") + ends_at(list.end_offset);
 }
 
 bool check_texture_list(const unsigned char *bytes, size_t size, const texture_list &list,

@@ -63,8 +63,8 @@ TEST(listing, entries_in_file_order_one_line_each)
 		 "no end mark: the file ends at byte 60\n", 1},
 		{"cut before the end mark", two.substr(0, two.size() - 4),
 		 "next\t2\n0\twall.rgb\n1\tfloor.rgb\n", "no end mark: the file ends at byte 76\n", 1},
-		{"no first word", "\x01\x02", "", "no first word: the file has 2 bytes\n", 1},
-		{"empty file", "", "", "no first word: the file has 0 bytes\n", 1},
+		{"no first word", "\x01\x02", "", "no first word: the file ends at byte 2\n", 1},
+		{"empty file", "", "", "no first word: the file ends at byte 0\n", 1},
 	};
 	for (const listing_case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -105,11 +105,11 @@ TEST(check, each_problem_said_on_its_own_line)
 		 texture_list_bytes(9, {{0, "wall.rgb"}, {1, "Wall.rgb"}, {8, std::string(30, 'x')}, {3, ""}}),
 		 {}},
 		{"no end mark", two.substr(0, 50), {"no end mark: the file ends at byte 50"}},
-		{"no first word", "", {"no first word: the file has 0 bytes"}},
-		{"bytes after the end mark", two + "x", {"1 byte after the end mark at byte 76"}},
+		{"no first word", "", {"no first word: the file ends at byte 0"}},
+		{"bytes after the end mark", two + "x", {"bytes after the end mark at byte 76: the file ends at byte 81"}},
 		// The -1 is taken for the end mark: the rest follows it.
 		{"identifier -1", texture_list_bytes(3, {{0, "a"}, {-1, "b"}, {2, "c"}}),
-		 {"identifier -1 at byte 40 ends the list early: 72 bytes follow, ending in an end mark"}},
+		 {"identifier -1 at byte 40 ends the list early: the file ends at byte 116 with another end mark"}},
 		{"negative first word", texture_list_bytes(-1, {}), {"the first word -1 is negative"}},
 		{"identifiers not below the first word", texture_list_bytes(2, {{2, "a"}, {5, "b"}, {1, "c"}}),
 		 {"identifier 2 is not below the first word 2", "identifier 5 is not below the first word 2"}},
@@ -134,7 +134,7 @@ TEST(check, each_problem_said_on_its_own_line)
 		{"problems in file order",
 		 texture_list_bytes(1, {{0, "a"}, {0, "a"}}) + "zz",
 		 {"identifier 0 at bytes 4 and 40", "identifiers 0 and 0 have one name: \"a\"",
-		  "2 bytes after the end mark at byte 76"}},
+		  "bytes after the end mark at byte 76: the file ends at byte 82"}},
 	};
 	for (const check_case &c : cases) {
 		SCOPED_TRACE(c.what);
