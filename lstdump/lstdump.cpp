@@ -44,15 +44,14 @@ void say_about(const char *path, const std::string &what)
 }
 
 // The path of each texture; false after saying why some identifier has
-// none.
+// none. The files of every entry are looked for, also after a gap, so that
+// one run says all that is wrong.
 bool find_paths(const texture_list &list, const std::string &folder,
                 std::vector<std::string> &paths, const problem_sink &say)
 {
 	std::vector<const texture_list_entry *> by_number;
-	if (!number_textures(list, by_number, say))
-		return false;
+	bool ok = number_textures(list, by_number, say);
 	paths.resize(by_number.size());
-	bool ok = true;
 	for (size_t i = 0; i < by_number.size(); i++)
 		ok = texture_path(folder, *by_number[i], paths[i], say) && ok;
 	return ok;

@@ -82,8 +82,6 @@ bool number_textures(const texture_list &list, std::vector<const texture_list_en
 		by_number.push_back(&list.entries[order[k].second]);
 		next = (int64_t)id + 1;
 	}
-	if (!ok)
-		by_number.clear();
 	return ok;
 }
 

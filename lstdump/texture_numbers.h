@@ -11,11 +11,13 @@
 #include "list_check.h"
 #include "texture_list.h"
 
-// The entry of each identifier from 0 to the largest, in that order. Says
-// each negative identifier, each one held by several entries, and each run
-// of identifiers without an entry as one range, so the problems said and
-// the memory taken grow with the entries, never with the identifiers'
-// values. False, with by_number empty, when any was said.
+// The entries of the non-negative identifiers in identifier order, one per
+// identifier (the first in the file), into by_number. Says each negative
+// identifier, each one held by several entries, and each run of
+// identifiers without an entry as one range, so the problems said and the
+// memory taken grow with the entries, never with the identifiers' values.
+// True when nothing was said: then by_number holds the entry of each
+// identifier from 0 to the largest, in that order.
 bool number_textures(const texture_list &list, std::vector<const texture_list_entry *> &by_number,
                      const problem_sink &say);
 

@@ -2,7 +2,8 @@
 // but open files: the listing is one line per entry with two fields, every
 // problem is one line, a list that does not end whole has one, and the
 // texture numbering either numbers every identifier once or says why not,
-// with as many messages as entries at most, whatever the identifiers.
+// with about as many messages as entries at most, whatever the
+// identifiers.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
 	expect(said <= 2 * list.entries.size() + 1);
 	expect(numbered == (said == 0));
 	for (size_t i = 0; i < by_number.size(); i++)
-		expect(by_number[i]->id == (int32_t)i);
+		expect(numbered ? by_number[i]->id == (int32_t)i
+		                : by_number[i]->id >= 0 && (i == 0 || by_number[i - 1]->id < by_number[i]->id));
+	expect(by_number.size() <= list.entries.size());
 	if (numbered)
 		expect(by_number.size() == list.entries.size());
 	return 0;

@@ -216,9 +216,11 @@ TEST(paths, identifiers_without_their_file_are_named_and_nothing_printed)
 		  "identifier 2: the name \"x/../wall.rgb\" holds a '/' or a line feed"}},
 		{"a folder and an empty name", texture_list_bytes(2, {{0, "sub.rgb"}, {1, ""}}),
 		 {"identifier 0: tex/sub.rgb is not a regular file", "identifier 1: tex/ is not a regular file"}},
-		{"gaps", texture_list_bytes(9, {{2, "wall.rgb"}, {8, "wall.rgb"}, {4, "wall.rgb"}}),
+		// The files are looked for after a gap too, in identifier order.
+		{"gaps", texture_list_bytes(9, {{2, "wall.rgb"}, {8, "none.rgb"}, {4, "sub.rgb"}}),
 		 {"identifiers 0 to 1 have no entry", "identifier 3 has no entry",
-		  "identifiers 5 to 7 have no entry"}},
+		  "identifiers 5 to 7 have no entry", "identifier 4: tex/sub.rgb is not a regular file",
+		  "identifier 8: no file tex/none.rgb, in any case"}},
 		{"one identifier thrice, a negative one",
 		 texture_list_bytes(2, {{0, "wall.rgb"}, {-4, "wall.rgb"}, {0, "floor.rgb"}, {0, "x"}}),
 		 {"identifier -4 is negative", "identifier 0 has several entries"}},
