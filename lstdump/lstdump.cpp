@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +37,8 @@ struct settings {
 	bool paths = false;
 	std::string folder;
 };
+
+const char no_memory[] = "no memory left";
 
 // One line on standard error about the list at path.
 void say_about(const char *path, const std::string &what)
@@ -75,7 +78,7 @@ bool do_list(const settings &s, const char *path, bool heading, bool &first_prin
 	if (s.check) {
 		size_t problems = 0;
 		if (!check_texture_list(bytes.data(), bytes.size(), list, say, problems))
-			say("no memory left for the check");
+			say(no_memory);
 	} else {
 		std::string unended = unended_problem(list);
 		if (!unended.empty())
@@ -132,8 +135,13 @@ int main(int argc, char **argv)
 	int status = 0;
 	bool first_printed = false;
 	for (int i = optind; i < argc; i++) {
-		if (!do_list(s, argv[i], lists > 1, first_printed))
+		try {
+			if (!do_list(s, argv[i], lists > 1, first_printed))
+				status = 1;
+		} catch (const std::bad_alloc &) {
+			say_about(argv[i], no_memory);
 			status = 1;
+		}
 		// A reader that has gone away wants no more lists.
 		if (std::ferror(stdout))
 			break;
