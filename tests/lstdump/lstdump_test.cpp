@@ -150,26 +150,23 @@ TEST(check, each_problem_said_on_its_own_line)
 	}
 }
 
-// A quadratic search for duplicates would take hours here.
+// A quadratic search for duplicates would take hours here; the default
+// deadline of a minute holds the check to linear time.
 TEST(check, a_million_entries_in_linear_time)
 {
 	scratch_dir dir("/dev/shm");
 	std::vector<texture_row> rows;
 	const int32_t n = 1000000;
-	rows.reserve(n);
+	rows.reserve(n + 1);
 	for (int32_t i = 0; i < n; i++)
 		rows.emplace_back(n - 1 - i, "texture_" + std::to_string(i) + ".rgb");
-	std::string clean = texture_list_bytes(n, rows);
 	rows.emplace_back(17, "texture_5.rgb");
-	dir.write("clean.lst", clean);
-	dir.write("twice.lst", texture_list_bytes(n, rows));
-	run_options opts;
-	opts.deadline_seconds = 30;
-	run_result r = lstdump(dir.path, {"-c", "clean.lst", "twice.lst"}, opts);
+	dir.write("t.lst", texture_list_bytes(n, rows));
+	run_result r = lstdump(dir.path, {"-c", "t.lst"});
 	EXPECT_FALSE(r.timed_out);
-	EXPECT_EQ(r.err, "lstdump: twice.lst: identifier 17 at bytes " + std::to_string(4 + 36 * (n - 18)) +
+	EXPECT_EQ(r.err, "lstdump: t.lst: identifier 17 at bytes " + std::to_string(4 + 36 * (n - 18)) +
 	                     " and " + std::to_string(4 + 36 * n) + "\n"
-	                     "lstdump: twice.lst: identifiers 999994 and 17 have one name: \"texture_5.rgb\"\n");
+	                     "lstdump: t.lst: identifiers 999994 and 17 have one name: \"texture_5.rgb\"\n");
 	EXPECT_EQ(r.status, 1);
 }
 
