@@ -108,17 +108,24 @@ static bool read_all(int fd, std::vector<unsigned char> &bytes)
 	}
 }
 
-bool read_texture_list(const char *path, texture_list &list)
+bool read_texture_list_bytes(const char *path, std::vector<unsigned char> &bytes)
 {
+	bytes.clear();
 	int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 	if (fd < 0)
 		return false;
-	std::vector<unsigned char> bytes;
 	bool ok = read_all(fd, bytes);
 	int saved = errno;
 	close(fd);
 	errno = saved;
-	if (ok)
-		parse_texture_list(bytes.data(), bytes.size(), list);
 	return ok;
+}
+
+bool read_texture_list(const char *path, texture_list &list)
+{
+	std::vector<unsigned char> bytes;
+	if (!read_texture_list_bytes(path, bytes))
+		return false;
+	parse_texture_list(bytes.data(), bytes.size(), list);
+	return true;
 }

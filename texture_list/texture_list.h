@@ -65,6 +65,10 @@ struct texture_list {
 // reads outside the bytes and allocates at most size / 36 entries.
 void parse_texture_list(const unsigned char *bytes, size_t size, texture_list &list);
 
+// Reads the whole file at path, for a reader that looks at more than the
+// parsed list (what follows the end mark). Fails as read_texture_list does.
+bool read_texture_list_bytes(const char *path, std::vector<unsigned char> &bytes);
+
 // Reads and parses the list at path. False, with errno set, when the file
 // cannot be opened or read, or is not a regular file (errno EISDIR or
 // EINVAL then).

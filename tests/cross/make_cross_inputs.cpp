@@ -1,5 +1,5 @@
 // Writes the inputs of the end-to-end runs that compare a cross-built
-// tvkdump and Sarnic with the native ones: files whose every multi-byte
+// tvkdump, Sarnic and lstdump with the native ones: files whose every multi-byte
 // value is one that a host of the other byte order would misread.
 //
 // Usage: make_cross_inputs <output folder>
@@ -124,9 +124,18 @@ bool write_lists()
 	                                 {-5, "negative.rgb"}, {2, std::string(32, 'f')}};
 	std::string odd = texture_list_bytes(2, rows, 32);
 	std::string big_first = texture_list_bytes(0x12345678, {{0x01020304, "a.rgb"}});
+	// For lstdump's checks: a name and an identifier twice, a name cut at
+	// 31 characters, escaped names, bytes after the end mark; and an
+	// identifier of -1 that ends its list early.
+	std::string problems =
+	    texture_list_bytes(3, {{0, "wood.rgb"}, {0x01000000, std::string(31, 'c')},
+	                           {2, "tab\tline\nback\\"}, {0, "wood.rgb"}, {1, "\xff\xc3\xa9"}}) +
+	    "\x01\x02\x03";
+	std::string early = texture_list_bytes(3, {{0, "a.rgb"}, {-1, "b.rgb"}, {0x02000000, "c.rgb"}});
 	return write_bytes(odd, "odd.lst") && write_bytes(big_first, "big_first.lst") &&
 	       write_bytes(odd.substr(0, 4 + 36 + 10), "cut.lst") &&
-	       write_bytes(odd.substr(0, 2), "stub.lst");
+	       write_bytes(odd.substr(0, 2), "stub.lst") && write_bytes(problems, "problems.lst") &&
+	       write_bytes(early, "early.lst");
 }
 
 tvk_header header_with(int seed)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The big-endian job: tvkdump, Sarnic and their unit tests cross-built
+# The big-endian job: tvkdump, Sarnic, lstdump and the unit tests cross-built
 # statically for s390x and run under qemu-user, and end-to-end runs whose
 # standard output, standard error, status and files must equal the native
 # programs' byte for byte.
@@ -7,6 +7,7 @@
 #   s390x.sh build <cross build folder>
 #   s390x.sh unit  <cross build folder>
 #   s390x.sh e2e   <cross build folder> <native tvkdump> <native Sarnic> <make_cross_inputs>
+#                  [<native lstdump>]
 #   s390x.sh suite <cross build folder> <native test program>
 #
 # suite runs a native test program whose program under test is a stand-in
@@ -38,12 +39,12 @@ build() {
 		cmake -S "$here/console" -B "$cross" \
 			-DCMAKE_TOOLCHAIN_FILE="$here/s390x-toolchain.cmake" >/dev/null
 	fi
-	local targets=(tvkdump Sarnic)
+	local targets=(tvkdump Sarnic lstdump)
 	for t in "${unit_tests[@]}"; do targets+=("$(basename "$t")"); done
 	cmake --build "$cross" -j 2 --target "${targets[@]}"
 	# Static, or qemu would look for an s390x loader that is not there.
 	local p
-	for p in dump/tvkdump texture_tool/Sarnic; do
+	for p in dump/tvkdump texture_tool/Sarnic lstdump/lstdump; do
 		s390x-linux-gnu-readelf -h "$cross/$p" | grep -q 'Machine:.*S/390' &&
 			! s390x-linux-gnu-readelf -l "$cross/$p" | grep -q INTERP ||
 			{ echo "$p is not a static s390x program" >&2; exit 1; }
@@ -60,7 +61,7 @@ unit() {
 }
 
 # One end-to-end case: the same inputs copied into a folder per side, the
-# same commands run there by bash, where tvkdump and Sarnic are that
+# same commands run there by bash, where tvkdump, Sarnic and lstdump are that
 # side's program (started with the same argv[0], which messages quote),
 # and then the two folders (outputs, captured streams and statuses)
 # compared.
@@ -70,9 +71,11 @@ programs='
 if [ "$side" = cross ]; then
 	tvkdump() { "$qemu" -0 tvkdump "$cross/dump/tvkdump" "$@"; }
 	Sarnic() { "$qemu" -0 Sarnic "$cross/texture_tool/Sarnic" "$@"; }
+	lstdump() { "$qemu" -0 lstdump "$cross/lstdump/lstdump" "$@"; }
 else
 	tvkdump() { (exec -a tvkdump "$native_dump" "$@"); }
 	Sarnic() { (exec -a Sarnic "$native_sarnic" "$@"); }
+	lstdump() { (exec -a lstdump "$native_lstdump" "$@"); }
 fi
 '
 run_case() {	# name, "input files", commands
@@ -83,7 +86,7 @@ run_case() {	# name, "input files", commands
 		local f
 		for f in $inputs; do cp "$work/inputs/$f" "$dir/"; done
 		(cd "$dir" && side=$side qemu=$qemu cross=$cross native_dump=$native_dump \
-			native_sarnic=$native_sarnic bash -c "$programs$commands" \
+			native_sarnic=$native_sarnic native_lstdump=$native_lstdump bash -c "$programs$commands" \
 			>"$dir.stdout" 2>"$dir.stderr"; echo $? >"$dir.status") || true
 	done
 	cases=$((cases + 1))
@@ -106,6 +109,8 @@ e2e() {
 	native_sarnic=$(realpath "${4:?native Sarnic}")
 	local make_inputs
 	make_inputs=$(realpath "${5:?make_cross_inputs}")
+	native_lstdump=
+	[ -z "${6:-}" ] || native_lstdump=$(realpath "$6")
 	work=$cross/e2e
 	rm -rf "$work"
 	mkdir -p "$work/inputs"
@@ -165,6 +170,24 @@ e2e() {
 		Sarnic none.flt -s; echo "status $?"
 		Sarnic models.lst; echo "status $?"
 		Sarnic models.lst -onone/out.lst; echo "status $?"'
+
+	# lstdump: lists of every shape printed, checked and resolved in a
+	# folder of their textures, and the lists Sarnic writes.
+	if [ -n "$native_lstdump" ]; then
+		for f in odd.lst big_first.lst cut.lst stub.lst problems.lst early.lst; do
+			run_case "lstdump_$f" "$f" 'touch wood.rgb KIND3.RGB Z.rgb z.RGB
+				lstdump '"$f"'; echo "status $?"
+				lstdump -c '"$f"'; echo "status $?"
+				lstdump -p . '"$f"'; echo "status $?"'
+		done
+		run_case lstdump_several "odd.lst cut.lst big_first.lst" \
+			'lstdump odd.lst none.lst cut.lst big_first.lst; echo "status $?"'
+		run_case lstdump_sarnic "$models" 'Sarnic models.lst; echo "status $?"
+			touch wood.rgb NAILS.RGB shared.rgb steel.rgb
+			lstdump texture.lst; echo "status $?"
+			lstdump -c texture.lst; echo "status $?"
+			lstdump -p . texture.lst; echo "status $?"'
+	fi
 
 	echo "$cases end-to-end cases, $differ differ"
 	[ "$differ" -eq 0 ]

@@ -3,7 +3,7 @@
 # them, stands word for word under DIAGNOSTICS in the program's manual page
 # (an argument there stands for any text). Each program given is run.
 #   diagnostics.sh MAN-DIR SAMPLES-DIR [gyrel=PATH] [tvkdump=PATH] [Sarnic=PATH] [tvkconv=PATH]
-#                  [tvkinfo=PATH]
+#                  [tvkinfo=PATH] [lstdump=PATH]
 set -euo pipefail
 man=$(realpath "$1")
 samples=$(realpath "$2")
@@ -147,5 +147,28 @@ if built tvkinfo; then
 	run tvkinfo_refused tvkinfo.1 err tvkinfo short.tvk folder.tvk nosuch.tvk
 	sed -n 's/^tvkinfo: [^:]*: //p' "$work/tvkinfo_refused.err" >"$work/reason"
 	expect tvk.5 "$work/reason"
+if built lstdump; then
+	# Lists with every problem, written as little-endian words and 32-byte
+	# names: duplicates, a cut name, a field without its zero, an
+	# identifier not below the first word, and bytes after the end mark;
+	# then one cut short, one whose -1 ends it early, and one whose
+	# identifiers miss, repeat or name no single file.
+	list() { perl -e 'print pack("l<", shift); print pack("l< a32", splice(@ARGV, 0, 2)) while @ARGV; print pack("l<", -1)' -- "$@"; }
+	list 1 0 a.rgb 0 a.rgb 5 "$(printf '%031d' 0)" -3 "$(printf '%032d' 0)" >"$work/bad.lst"
+	printf zz >>"$work/bad.lst"
+	list -1 >"$work/negative.lst"
+	head -c 50 "$work/bad.lst" >"$work/cut.lst"
+	list 3 0 a.rgb -1 b.rgb 2 c.rgb >"$work/early.lst"
+	list 9 2 cube.png 4 cube.png 5 CUBE.PNG 6 none.png 7 "" 8 a/b 8 x -2 y 9 dangling.png \
+		>"$work/gap.lst"
+	cp "$work/cube.png" "$work/Cube.png"
+	ln -s nowhere "$work/dangling.png"
+	head -c 2 "$work/bad.lst" >"$work/short.lst"
+	run lstdump_usage lstdump.1 err lstdump
+	run lstdump_unreadable lstdump.1 err lstdump nosuch.lst folder.tvk
+	run lstdump_unended lstdump.1 err lstdump cut.lst short.lst
+	run lstdump_check lstdump.1 err lstdump -c bad.lst negative.lst cut.lst early.lst
+	run lstdump_paths lstdump.1 err lstdump -p . gap.lst
+	run lstdump_full lstdump.1 err sh -c 'lstdump bad.lst >/dev/full'
 fi
 exit $failed

@@ -109,7 +109,7 @@ for f in "${files[@]}"; do
 	[[ $f == /usr/bin/* ]] && programs+=("${f#/usr/bin/}")
 done
 echo "installed programs: ${programs[*]}"
-for p in gyrel tvkdump Sarnic tvkconv tvkinfo; do
+for p in gyrel tvkdump Sarnic tvkconv tvkinfo lstdump; do
 	[ -x "/usr/bin/$p" ] || fail "/usr/bin/$p is missing"
 done
 
@@ -127,6 +127,8 @@ tail -n 1 sarnic.out | grep -qx Done || fail "Sarnic did not finish: $(cat sarni
 (cd flt && "$built_sarnic" models.lst -o../built.lst >/dev/null)
 cmp installed.lst built.lst || fail "Sarnic wrote another list than the built one"
 (($(stat -c %s installed.lst) > 8)) || fail "Sarnic's list holds no texture"
+/usr/bin/lstdump -c installed.lst || fail "lstdump finds problems in Sarnic's list"
+/usr/bin/lstdump installed.lst | grep -q '^0	' || fail "lstdump does not list Sarnic's list"
 
 /usr/bin/tvkconv cube.obj converted.tvk >tvkconv.out || fail "tvkconv failed"
 [ -s converted.tvk ] || fail "tvkconv wrote no model"
