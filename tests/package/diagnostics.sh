@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every message that the programs print, in a table of runs that reach
 # them, stands word for word under DIAGNOSTICS in the program's manual page
-# (an argument there stands for any text). Each program given is run.
+# as mandoc renders it (an argument there stands for any text), and the
+# messages that a page quotes whole are the ones the programs print. Each
+# program given is run.
 #   diagnostics.sh MAN-DIR SAMPLES-DIR [gyrel=PATH] [tvkdump=PATH] [Sarnic=PATH] [tvkconv=PATH]
 set -euo pipefail
 man=$(realpath "$1")
@@ -14,50 +16,49 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/diagnostics.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# patterns PAGE: one extended regular expression per message the page's
-# DIAGNOSTICS section gives: the heads of its items (Sy and No words taken
-# as they stand, an Ar word as any text, Ns joining its neighbours) and its
-# display and literal lines.
+# The DIAGNOSTICS section as a reader sees it: rendered by mandoc, wide
+# enough that no line wraps, so each paragraph, list head and display line
+# is one line, its indentation dropped. What mandoc drops or changes (a
+# word read as a macro, say) is missing here too.
+render() {
+	mandoc -T ascii -O width=1000 "$1" | perl -ne '
+		chomp;
+		(my $plain = $_) =~ s/.\x08//g;
+		if ($plain =~ /^\S/) { $on = $plain eq "DIAGNOSTICS"; next }
+		next unless $on;
+		s/^[ \t]+//;
+		print "$_\n" if length;
+	'
+}
+
+# patterns PAGE: extended regular expressions for the rendered lines of
+# the page's DIAGNOSTICS section. Bold and plain text stand as they are, an
+# underlined run (an argument) for any text. A list head may share its line
+# with its description, after a run of blanks, so the part of a line before
+# such a run stands as well.
 patterns() {
-	awk '
-	function quote(s) { gsub(/[][\\.^$*+?(){}|]/, "\\\\&", s); return s }
-	function words(line,    out, tok, q, mode, glue, n, i, c, piece) {
-		out = ""; mode = "text"; glue = 1
-		n = length(line); i = 1
-		while (i <= n) {
-			c = substr(line, i, 1)
-			if (c == " ") { i++; continue }
-			if (c == "\"") {
-				q = index(substr(line, i + 1), "\"")
-				tok = substr(line, i + 1, q - 1); i += q + 1; quoted = 1
-			} else {
-				q = index(substr(line, i), " ")
-				if (q == 0) q = n - i + 2
-				tok = substr(line, i, q - 1); i += q; quoted = 0
+	render "$1" | perl -ne '
+		chomp;
+		my ($out, $arg) = ("", 0);
+		while (length) {
+			if (s/^(.)\x08\1//s || !s/^_\x08(.)//s && s/^(.)//s) {
+				(my $c = $1) =~ s/([][\\.^\$*+?(){}|])/\\$1/;
+				$out .= $c;
+				$arg = 0;
+			} elsif (!$arg) {
+				$out .= ".*";
+				$arg = 1;
 			}
-			if (!quoted && tok == "Ns") { glue = 1; continue }
-			if (!quoted && (tok == "Sy" || tok == "No")) { mode = "text"; continue }
-			if (!quoted && tok == "Ar") { mode = "arg"; continue }
-			gsub(/\\&/, "", tok)
-			gsub(/\\-/, "-", tok)
-			piece = mode == "arg" ? ".*" : quote(tok)
-			if (mode == "arg") mode = "text"
-			# Closing punctuation sits against the word before it.
-			if (!quoted && tok ~ /^[.,:;)]$/) glue = 1
-			out = out (glue ? "" : " ") piece
-			glue = 0
 		}
-		return out
-	}
-	/^\.Sh DIAGNOSTICS/ { on = 1; next }
-	/^\.Sh / { on = 0 }
-	!on { next }
-	/^\.Bd -literal/ { literal = 1; next }
-	/^\.Ed/ { literal = 0; next }
-	literal { print "^" quote($0) "$"; next }
-	/^\.It / { print "^" words(substr($0, 5)) "$"; next }
-	/^\.Dl / { print "^" words(substr($0, 5)) "$" }
-	' "$1"
+		print "^$out\$\n";
+		print "^$1\$\n" if $out =~ /^(.*?)(  |\t)/;
+	'
+}
+
+# text PAGE: the rendered DIAGNOSTICS section as one line, its spaces
+# squeezed, to find the messages it quotes.
+text() {
+	render "$1" | sed 's/.\x08//g' | tr -s ' \t\n' '   '
 }
 
 failed=0
@@ -70,6 +71,21 @@ expect() {
 		[ -n "$line" ] || continue
 		if ! grep -qEf "$work/patterns" <<<"$line"; then
 			echo "FAIL: $page does not give the message: $line" >&2
+			failed=1
+		fi
+	done <"$file"
+}
+
+# quoted PAGE FILE: every non-empty line of FILE stands whole, word for
+# word, in PAGE as rendered: the page quotes these very messages.
+quoted() {
+	local page=$1 file=$2 line
+	text "$man/$page" >"$work/text"
+	while IFS= read -r line; do
+		[ -n "$line" ] || continue
+		line=$(tr -s ' ' <<<"$line")
+		if ! grep -qF -- "$line" "$work/text"; then
+			echo "FAIL: $page does not quote the message: $line" >&2
 			failed=1
 		fi
 	done <"$file"
@@ -107,7 +123,9 @@ if built tvkdump; then
 	run tvkdump_usage tvkdump.1 err tvkdump
 	run tvkdump_fopen tvkdump.1 err tvkdump nosuch.tvk
 	run tvkdump_fread tvkdump.1 err tvkdump short.tvk
+	quoted tvkdump.1 "$work/tvkdump_fread.err"
 	run tvkdump_full tvkdump.1 err sh -c 'tvkdump cube.tvk >/dev/full'
+	quoted tvkdump.1 "$work/tvkdump_full.err"
 fi
 
 if built Sarnic; then
