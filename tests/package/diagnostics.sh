@@ -117,6 +117,11 @@ if built gyrel; then
 	run gyrel_unreadable gyrel.1 err gyrel nosuch.tvk
 	run gyrel_refused gyrel.1 err gyrel short.tvk
 	run gyrel_dummy gyrel.1 err env SDL_VIDEODRIVER=dummy gyrel cube.tvk
+	# Without a display: SDL's text-mode driver, which has no OpenGL.
+	run gyrel_no_display gyrel.1 err env -u DISPLAY -u SDL_VIDEODRIVER gyrel cube.tvk
+	quoted gyrel.1 "$work/gyrel_no_display.err"
+	run gyrel_no_driver gyrel.1 err env -u DISPLAY SDL_VIDEODRIVER=x11 gyrel cube.tvk
+	quoted gyrel.1 "$work/gyrel_no_driver.err"
 fi
 
 if built tvkdump; then
@@ -136,6 +141,19 @@ if built Sarnic; then
 	grep -q '^Done$' "$work/sarnic_list.out" || { echo "FAIL: Sarnic did not finish" >&2; failed=1; }
 	grep -q 'Processing LOD' "$work/sarnic_list.out" ||
 		{ echo "FAIL: the samples no longer show a level-of-detail line" >&2; failed=1; }
+	# The notes: texture palette records (opcode 64, 216 bytes, the name 4
+	# bytes in) whose names are cut, one onto the other; and a master file
+	# that two files match in any case.
+	palette() { printf '\0\100\0\330%s' "$1"; head -c $((212 - ${#1})) /dev/zero; }
+	{ palette building_facade_north_side_variant_A.jpg
+	  palette building_facade_north_side_variant_B.jpg; } >"$work/long.flt"
+	run sarnic_cut Sarnic.1 err Sarnic long.flt -s -olong.lst
+	mkdir "$work/twice"
+	touch "$work/twice/Twice.flt" "$work/twice/twice.Flt"
+	echo "1 twice.flt" >"$work/twice/models.lst"
+	run sarnic_twice Sarnic.1 err sh -c 'cd twice && Sarnic models.lst'
+	[ "$(wc -l <"$work/sarnic_cut.err")" -eq 2 ] && [ -s "$work/sarnic_twice.err" ] ||
+		{ echo "FAIL: Sarnic gave no notes" >&2; failed=1; }
 fi
 
 if built tvkconv; then
