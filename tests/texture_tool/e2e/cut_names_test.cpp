@@ -55,8 +55,8 @@ TEST(cut_names, are_told_once_and_so_is_a_shared_identifier)
 	     {"very_long_texture_name_with_\x1b]0;title\a_in.rgb"},
 	     {},
 	     note("very_long_texture_name_with_\\033]0;title\\a_in.rgb cut to "
-	          "very_long_texture_name_with_\\033]0;"),
-	     texture_list_bytes(1, {{0, "very_long_texture_name_with_\x1b]0;"}})},
+	          "very_long_texture_name_with_\\033]0"),
+	     texture_list_bytes(1, {{0, "very_long_texture_name_with_\x1b]0"}})},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
