@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "help_version.h"
 #include "ignore_sigpipe.h"
 #include "stdout_delivered.h"
 #include "tvk_dump.h"
@@ -13,6 +14,10 @@
 #else
 #define SHORT_READ_ERRNO EIO
 #endif
+
+static const char help[] =
+	"usage: tvkdump filename.tvk\n"
+	"Prints the 35 fields of the file's 140-byte header, one per line.\n";
 
 static bool read_header(const char *path, unsigned char *bytes)
 {
@@ -42,6 +47,9 @@ static bool read_header(const char *path, unsigned char *bytes)
 int main(int argc, char **argv)
 {
 	ignore_sigpipe();
+	int answered = answer_help_or_version(argc, argv, "tvkdump", help);
+	if (answered >= 0)
+		return answered;
 	if (argc != 2) {
 		// argv[0] may be missing when started through a bare execve.
 		std::fprintf(stderr, "usage: %s filename.tvk\n",

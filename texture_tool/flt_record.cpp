@@ -88,14 +88,31 @@ void free_record(flt_record *record)
 	std::free(record);
 }
 
+// The base name in the string 4 bytes into the record: where it starts,
+// and its length up to the first zero or the end of the record's buffer.
+static const char *record_base_name_span(const flt_record *record, size_t &n)
+{
+	const char *name = (const char *)record_bytes(record) + 4;
+	size_t whole = strnlen(name, record_buffer_size(record) - 4);
+	size_t base = texture_base_name_offset(name, whole);
+	n = whole - base;
+	return name + base;
+}
+
 void copy_record_base_name(const flt_record *record, char *field, size_t field_size,
                            size_t keep)
 {
-	const char *name = (const char *)record_bytes(record) + 4;
-	size_t n = strnlen(name, record_buffer_size(record) - 4);
-	size_t base = texture_base_name_offset(name, n);
-	if (n - base < keep)
-		keep = n - base;
-	std::memcpy(field, name + base, keep);
+	size_t n;
+	const char *base = record_base_name_span(record, n);
+	if (n < keep)
+		keep = n;
+	std::memcpy(field, base, keep);
 	std::memset(field + keep, 0, field_size - keep);
+}
+
+std::string record_base_name(const flt_record *record)
+{
+	size_t n;
+	const char *base = record_base_name_span(record, n);
+	return std::string(base, n);
 }

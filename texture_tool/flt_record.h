@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class binary_file;
 
@@ -108,5 +109,9 @@ void free_record(flt_record *record);
 // depend on the host.
 void copy_record_base_name(const flt_record *record, char *field, size_t field_size,
                            size_t keep);
+
+// The whole base name that copy_record_base_name copies the start of, for
+// telling what a cut name was; under the same rule about convert_record.
+std::string record_base_name(const flt_record *record);
 
 #endif

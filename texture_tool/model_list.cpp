@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "any_case_input.h"
 #include "binary_file.h"
 #include "byte_order.h"
 #include "flt_record.h"
@@ -150,7 +151,7 @@ int find_lods(const char *model, lod_list &lods)
 	if (!make_master_name(model, lods.master))
 		return LODS_MASTER_NAME_TOO_LONG;
 	binary_file file;
-	if (!file.open_in(lods.master))
+	if (!open_in_any_case(file, lods.master, MASTER_NAME_SIZE, lods.several))
 		return LODS_CANNOT_OPEN_MASTER;
 	int status = read_master(file, lods);
 	file.close_in();

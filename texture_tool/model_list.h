@@ -3,6 +3,9 @@
 #ifndef MODEL_LIST_H
 #define MODEL_LIST_H
 
+#include <string>
+#include <vector>
+
 class text_stream;
 
 enum {
@@ -45,7 +48,11 @@ struct lod_entry {
 struct lod_list {
 	lod_entry *first = nullptr;
 	int count = 0;
+	// The master file's name, in the case of the file that was read.
 	char master[MASTER_NAME_SIZE] = {};
+	// When the master file could not be opened because several files
+	// match its name in any case: their names.
+	std::vector<std::string> several;
 };
 
 enum {
@@ -58,7 +65,8 @@ enum {
 
 // Reads the model's master file and builds its list of files to scan, at
 // least one: a master file without level-of-detail records stands for the
-// model's own file. On failure the list is left empty.
+// model's own file. The master file is found in any case where its exact
+// name is missing. On failure the list is left empty.
 int find_lods(const char *model, lod_list &lods);
 
 // Takes the first entry off the list; the caller frees it with free_lod.

@@ -5,15 +5,19 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "any_case_input.h"
 #include "binary_file.h"
 #include "byte_order.h"
 #include "flt_record.h"
+#include "help_version.h"
 #include "ignore_sigpipe.h"
 #include "list_output.h"
 #include "model_list.h"
+#include "printable_name.h"
 #include "stdout_delivered.h"
 #include "text_stream.h"
 #include "texture_registry.h"
@@ -34,14 +38,13 @@ struct run_state {
 	list_output output;
 };
 
-void print_usage()
-{
-	std::puts("Usage: Sarnic fltlistfile [options]");
-	std::puts("options:");
-	std::puts("-s            --> Input is an flt file not file list");
-	std::puts("-otexlistfile --> texlistfile is output file (Default is texture.lst)");
-	std::puts("-i            --> Insert texture into the existing list");
-}
+// The usage, after a run without arguments, is also the answer to --help.
+const char usage[] =
+	"Usage: Sarnic fltlistfile [options]\n"
+	"options:\n"
+	"-s            --> Input is an flt file not file list\n"
+	"-otexlistfile --> texlistfile is output file (Default is texture.lst)\n"
+	"-i            --> Insert texture into the existing list\n";
 
 void read_options(int argc, char **argv, settings &s)
 {
@@ -79,6 +82,43 @@ int no_texture_memory()
 	return 1;
 }
 
+// Notes go to standard error, so that standard output stays what it
+// always was. Names are escaped: they come from inside the files.
+void tell_cut(const name_cut &cut)
+{
+	if (cut.fate == NAME_KEPT)
+		return;
+	std::string whole = printable_name(cut.whole);
+	std::string kept = printable_name(cut.kept);
+	std::string other = printable_name(cut.other);
+	switch (cut.fate) {
+	case NAME_KEPT:
+		break;
+	case NAME_CUT:
+		std::fprintf(stderr, "Sarnic: texture name %s cut to %s\n", whole.c_str(),
+		             kept.c_str());
+		break;
+	case NAME_CUT_LISTED:
+		std::fprintf(stderr,
+		             "Sarnic: texture name %s cut to %s, which the inserted list holds: "
+		             "they share its identifier\n",
+		             whole.c_str(), kept.c_str());
+		break;
+	case NAME_SHARED:
+		if (cut.whole.size() > cut.kept.size())
+			std::fprintf(stderr,
+			             "Sarnic: texture name %s cut to %s, which texture %s has: "
+			             "they share one identifier\n",
+			             whole.c_str(), kept.c_str(), other.c_str());
+		else
+			std::fprintf(stderr,
+			             "Sarnic: texture name %s is what %s was cut to: "
+			             "they share one identifier\n",
+			             whole.c_str(), other.c_str());
+		break;
+	}
+}
+
 // Offers every record of the file open on the input side to the registry.
 int scan_file(binary_file &file, texture_registry &registry)
 {
@@ -87,7 +127,9 @@ int scan_file(binary_file &file, texture_registry &registry)
 		if (!record)
 			return 1;
 		// The name is taken from the file's bytes, before the conversion.
-		int registered = register_texture(registry, record);
+		name_cut cut;
+		int registered = register_texture(registry, record, &cut);
+		tell_cut(cut);
 		convert_record(record);
 		free_record(record);
 		if (registered < 0)
@@ -107,6 +149,19 @@ int scan_one(binary_file &file, texture_registry &registry, const std::string &n
 	return status;
 }
 
+// A file that a database names and that several files match in any case
+// is taken as missing, after this note.
+void tell_several(const char *name, const std::vector<std::string> &several)
+{
+	if (several.empty())
+		return;
+	std::string names;
+	for (const std::string &n : several)
+		names += (names.empty() ? "" : ", ") + printable_name(n);
+	std::fprintf(stderr, "Sarnic: several files match %s in any case, none is taken: %s\n",
+	             printable_name(name).c_str(), names.c_str());
+}
+
 // Reports a failed find_lods; the status says what went wrong.
 int report_lods_failure(int status, const model_entry &model, const lod_list &lods)
 {
@@ -114,6 +169,7 @@ int report_lods_failure(int status, const model_entry &model, const lod_list &lo
 	case LODS_MASTER_NAME_TOO_LONG:
 		return cannot_open_input(model.name);
 	case LODS_CANNOT_OPEN_MASTER:
+		tell_several(lods.master, lods.several);
 		return cannot_open_input(lods.master);
 	case LODS_NO_MEMORY:
 		std::printf("Can not allocate lod memory!\n");
@@ -130,8 +186,10 @@ int scan_model(binary_file &file, run_state &run, const model_entry &model)
 		return report_lods_failure(found, model, run.lods);
 	std::printf("Processing file %s\n", run.lods.master);
 	int count = run.lods.count;
+	std::vector<std::string> several;
 	for (int number = 0; lod_entry *lod = take_lod(run.lods); number++) {
-		if (!file.open_in(lod->name)) {
+		if (!open_in_any_case(file, lod->name, LOD_NAME_SIZE, several)) {
+			tell_several(lod->name, several);
 			cannot_open_input(lod->name);
 			free_lod(lod);
 			return 1;
@@ -178,9 +236,9 @@ int write_list(binary_file &file, run_state &run, const std::string &name)
 
 int run(int argc, char **argv, run_state &run)
 {
-	std::puts("\nSarnic v1.0 by Tavimor\n");
+	std::printf("\nSarnic v%s by Tavimor\n\n", project_version());
 	if (argc < 2) {
-		print_usage();
+		std::fputs(usage, stdout);
 		return 1;
 	}
 	settings s;
@@ -229,6 +287,9 @@ int main(int argc, char **argv)
 	if (!hold_standard_descriptors())
 		return 1;
 	ignore_sigpipe();
+	int answered = answer_help_or_version(argc, argv, "Sarnic", usage);
+	if (answered >= 0)
+		return answered;
 	run_state state;
 	int status = run(argc, argv, state);
 	discard_list_output(state.output);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "binary_file.h"
 #include "flt_record.h"
@@ -16,6 +17,8 @@ void clear_registry(texture_registry &registry)
 	registry.last = nullptr;
 	registry.next_id = 0;
 	index_clear(registry.index);
+	registry.whole_names.clear();
+	registry.told.clear();
 }
 
 static void append_entry(texture_registry &registry, texture_entry *e)
@@ -63,21 +66,67 @@ static int32_t take_next_id(texture_registry &registry)
 	return id;
 }
 
-int register_texture(texture_registry &registry, const flt_record *record)
+// A new texture named name; false when no memory is left, with the
+// registry as it was.
+static bool add_texture(texture_registry &registry, const char *name)
+{
+	// The identifier is taken only once the entry exists.
+	int32_t saved = registry.next_id;
+	if (!add_entry(registry, name, take_next_id(registry))) {
+		registry.next_id = saved;
+		return false;
+	}
+	return true;
+}
+
+// For a name that fills the field: registers it as any other, and says
+// whether it was cut and whether its kept form names another texture.
+static bool register_full_name(texture_registry &registry, const flt_record *record,
+                               const char *name, name_cut &cut)
+{
+	cut.whole = record_base_name(record);
+	cut.kept.assign(name, TEXTURE_KEY_LENGTH);
+	bool longer = cut.whole.size() > cut.kept.size();
+	if (!index_find(registry.index, name)) {
+		if (!add_texture(registry, name))
+			return false;
+		registry.whole_names.emplace(cut.kept, cut.whole);
+		cut.fate = longer ? NAME_CUT : NAME_KEPT;
+	} else {
+		auto first = registry.whole_names.find(cut.kept);
+		if (first == registry.whole_names.end())
+			cut.fate = longer ? NAME_CUT_LISTED : NAME_KEPT;
+		else if (first->second == cut.whole)
+			cut.fate = NAME_KEPT;
+		else {
+			cut.fate = NAME_SHARED;
+			cut.other = first->second;
+		}
+	}
+	if (!registry.told.insert(cut.whole).second)
+		cut.fate = NAME_KEPT;
+	return true;
+}
+
+int register_texture(texture_registry &registry, const flt_record *record, name_cut *cut)
 {
 	if (record->opcode != OPCODE_TEXTURE_REFERENCE_RECORD)
 		return 0;
 	char name[TEXTURE_NAME_SIZE];
 	copy_record_base_name(record, name, sizeof name, TEXTURE_KEY_LENGTH);
+	if (name[TEXTURE_KEY_LENGTH - 1] != '\0') {
+		name_cut unused;
+		try {
+			return register_full_name(registry, record, name, cut ? *cut : unused) ? 1 : -1;
+		} catch (const std::bad_alloc &) {
+			return -1;
+		}
+	}
+	if (cut)
+		*cut = name_cut();
 	if (index_find(registry.index, name))
 		return 1;
-	// The identifier is taken only once the entry exists.
-	int32_t saved = registry.next_id;
-	if (!add_entry(registry, name, take_next_id(registry))) {
-		registry.next_id = saved;
-		return -1;
-	}
-	return 1;
+	return add_texture(registry, name) ? 1 : -1;
 }
 
 // One entry of a list; false when the file ends before it is whole.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "help_version.h"
 #include "ignore_sigpipe.h"
 #include "printable_name.h"
 #include "reader_paths.h"
@@ -29,9 +30,19 @@ static void message(const std::string &line)
 	std::fprintf(stderr, "tvkconv: %s\n", printable_name(line).c_str());
 }
 
+static const char help[] =
+	"usage: tvkconv [-0] [-r radius] [-I folder]... IN OUT [TEXTURE...]\n"
+	"  -0         end each printed texture path with NUL, not a line feed\n"
+	"  -r radius  the radius written into the tvk header\n"
+	"  -I folder  a folder beneath which the model's reader may also open files\n";
+
 int main(int argc, char **argv)
 {
 	ignore_sigpipe();
+	// Only as the first argument, as the other programs take them.
+	int answered = answer_help_or_version(argc, argv, "tvkconv", help);
+	if (answered >= 0)
+		return answered;
 	conversion c;
 	bool nul_separated = false;
 	int i = 1;

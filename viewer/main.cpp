@@ -7,10 +7,17 @@
 
 #include "allocator.h"
 #include "gyrel.h"
+#include "help_version.h"
 #include "printable_name.h"
 #include "video_driver.h"
 
 namespace {
+
+const char help[] =
+	"usage: gyrel filename.tvk [texturefiles...]\n"
+	"Shows the model spinning in a 640x480 OpenGL window until Esc.\n"
+	"  texturefiles  images for the model's texture numbers 0, 1, 2, ... in order\n"
+	"Keys: T texturing, L lighting, W wireframe, Esc quits.\n";
 
 // Everything within one radius of the model's origin lies between the eye
 // and twice the radius (the origin sits one radius away), so a far plane at
@@ -48,6 +55,11 @@ void report_texture_failure(const texture_failure &failure)
 
 int main(int argc, char **argv)
 {
+	// Answered before anything of SDL is touched, so it works without a
+	// display.
+	int answered = answer_help_or_version(argc, argv, "gyrel", help);
+	if (answered >= 0)
+		return answered;
 	tune_allocator_for_load();
 	if (argc <= 1) {
 		// argv[0] is null when the program is started with no arguments at all.

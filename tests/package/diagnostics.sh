@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every message that the programs print, in a table of runs that reach
 # them, stands word for word under DIAGNOSTICS in the program's manual page
-# (an argument there stands for any text). Each program given is run.
+# as mandoc renders it (an argument there stands for any text), and the
+# messages that a page quotes whole are the ones the programs print. Each
+# program given is run.
 #   diagnostics.sh MAN-DIR SAMPLES-DIR [gyrel=PATH] [tvkdump=PATH] [Sarnic=PATH] [tvkconv=PATH]
 #                  [tvkinfo=PATH] [lstdump=PATH]
 set -euo pipefail
@@ -15,50 +17,49 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/diagnostics.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# patterns PAGE: one extended regular expression per message the page's
-# DIAGNOSTICS section gives: the heads of its items (Sy and No words taken
-# as they stand, an Ar word as any text, Ns joining its neighbours) and its
-# display and literal lines.
+# The DIAGNOSTICS section as a reader sees it: rendered by mandoc, wide
+# enough that no line wraps, so each paragraph, list head and display line
+# is one line, its indentation dropped. What mandoc drops or changes (a
+# word read as a macro, say) is missing here too.
+render() {
+	mandoc -T ascii -O width=1000 "$1" | perl -ne '
+		chomp;
+		(my $plain = $_) =~ s/.\x08//g;
+		if ($plain =~ /^\S/) { $on = $plain eq "DIAGNOSTICS"; next }
+		next unless $on;
+		s/^[ \t]+//;
+		print "$_\n" if length;
+	'
+}
+
+# patterns PAGE: extended regular expressions for the rendered lines of
+# the page's DIAGNOSTICS section. Bold and plain text stand as they are, an
+# underlined run (an argument) for any text. A list head may share its line
+# with its description, after a run of blanks, so the part of a line before
+# such a run stands as well.
 patterns() {
-	awk '
-	function quote(s) { gsub(/[][\\.^$*+?(){}|]/, "\\\\&", s); return s }
-	function words(line,    out, tok, q, mode, glue, n, i, c, piece) {
-		out = ""; mode = "text"; glue = 1
-		n = length(line); i = 1
-		while (i <= n) {
-			c = substr(line, i, 1)
-			if (c == " ") { i++; continue }
-			if (c == "\"") {
-				q = index(substr(line, i + 1), "\"")
-				tok = substr(line, i + 1, q - 1); i += q + 1; quoted = 1
-			} else {
-				q = index(substr(line, i), " ")
-				if (q == 0) q = n - i + 2
-				tok = substr(line, i, q - 1); i += q; quoted = 0
+	render "$1" | perl -ne '
+		chomp;
+		my ($out, $arg) = ("", 0);
+		while (length) {
+			if (s/^(.)\x08\1//s || !s/^_\x08(.)//s && s/^(.)//s) {
+				(my $c = $1) =~ s/([][\\.^\$*+?(){}|])/\\$1/;
+				$out .= $c;
+				$arg = 0;
+			} elsif (!$arg) {
+				$out .= ".*";
+				$arg = 1;
 			}
-			if (!quoted && tok == "Ns") { glue = 1; continue }
-			if (!quoted && (tok == "Sy" || tok == "No")) { mode = "text"; continue }
-			if (!quoted && tok == "Ar") { mode = "arg"; continue }
-			gsub(/\\&/, "", tok)
-			gsub(/\\-/, "-", tok)
-			piece = mode == "arg" ? ".*" : quote(tok)
-			if (mode == "arg") mode = "text"
-			# Closing punctuation sits against the word before it.
-			if (!quoted && tok ~ /^[.,:;)]$/) glue = 1
-			out = out (glue ? "" : " ") piece
-			glue = 0
 		}
-		return out
-	}
-	/^\.Sh DIAGNOSTICS/ { on = 1; next }
-	/^\.Sh / { on = 0 }
-	!on { next }
-	/^\.Bd -literal/ { literal = 1; next }
-	/^\.Ed/ { literal = 0; next }
-	literal { print "^" quote($0) "$"; next }
-	/^\.It / { print "^" words(substr($0, 5)) "$"; next }
-	/^\.Dl / { print "^" words(substr($0, 5)) "$" }
-	' "$1"
+		print "^$out\$\n";
+		print "^$1\$\n" if $out =~ /^(.*?)(  |\t)/;
+	'
+}
+
+# text PAGE: the rendered DIAGNOSTICS section as one line, its spaces
+# squeezed, to find the messages it quotes.
+text() {
+	render "$1" | sed 's/.\x08//g' | tr -s ' \t\n' '   '
 }
 
 failed=0
@@ -71,6 +72,21 @@ expect() {
 		[ -n "$line" ] || continue
 		if ! grep -qEf "$work/patterns" <<<"$line"; then
 			echo "FAIL: $page does not give the message: $line" >&2
+			failed=1
+		fi
+	done <"$file"
+}
+
+# quoted PAGE FILE: every non-empty line of FILE stands whole, word for
+# word, in PAGE as rendered: the page quotes these very messages.
+quoted() {
+	local page=$1 file=$2 line
+	text "$man/$page" >"$work/text"
+	while IFS= read -r line; do
+		[ -n "$line" ] || continue
+		line=$(tr -s ' ' <<<"$line")
+		if ! grep -qF -- "$line" "$work/text"; then
+			echo "FAIL: $page does not quote the message: $line" >&2
 			failed=1
 		fi
 	done <"$file"
@@ -102,13 +118,20 @@ if built gyrel; then
 	run gyrel_unreadable gyrel.1 err gyrel nosuch.tvk
 	run gyrel_refused gyrel.1 err gyrel short.tvk
 	run gyrel_dummy gyrel.1 err env SDL_VIDEODRIVER=dummy gyrel cube.tvk
+	# Without a display: SDL's text-mode driver, which has no OpenGL.
+	run gyrel_no_display gyrel.1 err env -u DISPLAY -u SDL_VIDEODRIVER gyrel cube.tvk
+	quoted gyrel.1 "$work/gyrel_no_display.err"
+	run gyrel_no_driver gyrel.1 err env -u DISPLAY SDL_VIDEODRIVER=x11 gyrel cube.tvk
+	quoted gyrel.1 "$work/gyrel_no_driver.err"
 fi
 
 if built tvkdump; then
 	run tvkdump_usage tvkdump.1 err tvkdump
 	run tvkdump_fopen tvkdump.1 err tvkdump nosuch.tvk
 	run tvkdump_fread tvkdump.1 err tvkdump short.tvk
+	quoted tvkdump.1 "$work/tvkdump_fread.err"
 	run tvkdump_full tvkdump.1 err sh -c 'tvkdump cube.tvk >/dev/full'
+	quoted tvkdump.1 "$work/tvkdump_full.err"
 fi
 
 if built Sarnic; then
@@ -119,6 +142,19 @@ if built Sarnic; then
 	grep -q '^Done$' "$work/sarnic_list.out" || { echo "FAIL: Sarnic did not finish" >&2; failed=1; }
 	grep -q 'Processing LOD' "$work/sarnic_list.out" ||
 		{ echo "FAIL: the samples no longer show a level-of-detail line" >&2; failed=1; }
+	# The notes: texture palette records (opcode 64, 216 bytes, the name 4
+	# bytes in) whose names are cut, one onto the other; and a master file
+	# that two files match in any case.
+	palette() { printf '\0\100\0\330%s' "$1"; head -c $((212 - ${#1})) /dev/zero; }
+	{ palette building_facade_north_side_variant_A.jpg
+	  palette building_facade_north_side_variant_B.jpg; } >"$work/long.flt"
+	run sarnic_cut Sarnic.1 err Sarnic long.flt -s -olong.lst
+	mkdir "$work/twice"
+	touch "$work/twice/Twice.flt" "$work/twice/twice.Flt"
+	echo "1 twice.flt" >"$work/twice/models.lst"
+	run sarnic_twice Sarnic.1 err sh -c 'cd twice && Sarnic models.lst'
+	[ "$(wc -l <"$work/sarnic_cut.err")" -eq 2 ] && [ -s "$work/sarnic_twice.err" ] ||
+		{ echo "FAIL: Sarnic gave no notes" >&2; failed=1; }
 fi
 
 if built tvkconv; then

@@ -112,6 +112,12 @@ echo "installed programs: ${programs[*]}"
 for p in gyrel tvkdump Sarnic tvkconv tvkinfo lstdump; do
 	[ -x "/usr/bin/$p" ] || fail "/usr/bin/$p is missing"
 done
+# sarnic, as people type it, is Sarnic; the README comes with the package.
+[ "$(readlink -f /usr/bin/sarnic)" = /usr/bin/Sarnic ] || fail "/usr/bin/sarnic is no link to Sarnic"
+[ "$(/usr/bin/sarnic --version)" = "Sarnic $(dpkg-query -W -f='${Version}' "$package" | sed 's/-[^-]*$//')" ] ||
+	fail "sarnic --version does not give the package's version"
+printf '%s\n' "${files[@]}" | grep -qx '/usr/share/doc/tvk-tools/README.md\(\.gz\)\?' ||
+	fail "the package holds no README"
 
 # --- the programs, from a folder of their own ---
 run=$work/run

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "help_version.h"
+
 void write_flt(const std::string &path, const flt_writer &w)
 {
 	if (!flt_write_file(w, path))
@@ -16,7 +18,8 @@ run_result run_sarnic(const std::string &dir, const std::vector<std::string> &ar
 	return run_program(SARNIC_PATH, args, in_dir);
 }
 
-const std::string banner = "\nSarnic v1.0 by Tavimor\n\n";
+// The project's version, as --version gives it.
+const std::string banner = std::string("\nSarnic v") + project_version() + " by Tavimor\n\n";
 const std::string usage = "Usage: Sarnic fltlistfile [options]\n"
                           "options:\n"
                           "-s            --> Input is an flt file not file list\n"
