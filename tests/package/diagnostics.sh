@@ -2,7 +2,7 @@
 # Every message that the programs print, in a table of runs that reach
 # them, stands word for word under DIAGNOSTICS in the program's manual page
 # (an argument there stands for any text). Each program given is run.
-#   diagnostics.sh MAN-DIR SAMPLES-DIR [gyrel=PATH] [tvkdump=PATH] [Sarnic=PATH] [tvkconv=PATH]
+#   diagnostics.sh MAN-DIR SAMPLES-DIR [gyrel=PATH] [tvkdump=PATH] [Sarnic=PATH] [tvkconv=PATH] [tvkshot=PATH]
 set -euo pipefail
 man=$(realpath "$1")
 samples=$(realpath "$2")
@@ -131,5 +131,15 @@ if built tvkconv; then
 		sed -n 's/^tvkconv: [^:]*: //p' "$work/tvkconv_$input.err" >"$work/reason"
 		expect tvk.5 "$work/reason"
 	done
+fi
+if built tvkshot; then
+	run tvkshot_usage tvkshot.1 err tvkshot cube.tvk
+	run tvkshot_size tvkshot.1 err tvkshot -s 0x0 cube.tvk c.png
+	run tvkshot_frame tvkshot.1 err tvkshot -f 0 cube.tvk c.png
+	run tvkshot_refused tvkshot.1 err tvkshot short.tvk c.png
+	run tvkshot_texture tvkshot.1 err tvkshot cube.tvk c.png cube.obj
+	run tvkshot_output tvkshot.1 err tvkshot cube.tvk folder.tvk
+	sed -n 's/^tvkshot: short.tvk: //p' "$work/tvkshot_refused.err" >"$work/reason"
+	expect tvk.5 "$work/reason"
 fi
 exit $failed
