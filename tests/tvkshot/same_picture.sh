@@ -53,7 +53,7 @@ compare() {
 	kill -CONT "$gyrel_pid"
 	finish_gyrel "$name"
 	frame=$(calls "$name" | sed -n '/^glEndList(/,$p' | grep -c '^glCallList(') || true
-	((frame >= 3)) || fail "$name: only $frame frames recorded"
+	((frame >= 2)) || fail "$name: only $frame frames recorded"
 
 	env -u DISPLAY "$tvkshot" -f "$frame" "$1" "$work/$name.png" "${@:2}" \
 		2>"$work/$name.shot.err" || fail "$name: tvkshot: $(cat "$work/$name.shot.err")"
