@@ -13,8 +13,8 @@
 
 namespace {
 
-// gyrel's window gets a 24-bit visual with a 24-bit depth buffer; the
-// depth buffer's precision decides which of two close polygons shows.
+// The depth buffer's precision decides which of two close polygons shows;
+// with 24 bits the picture is gyrel's on a 24-bit Xvfb screen to the pixel.
 constexpr GLint DEPTH_BITS = 24;
 
 // The format SDL_DisplayFormat gives gyrel on a 24-bit display: four bytes
