@@ -1,11 +1,9 @@
 // tvkshot: the picture gyrel shows of a model at one frame of its spin,
 // drawn offscreen with OSMesa and written as a PNG file.
 //   tvkshot [-s WIDTHxHEIGHT] [-f FRAME] MODEL.tvk OUT.png [TEXTURE...]
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -112,12 +110,18 @@ int main(int argc, char **argv)
 	request.textures = argv + optind + 2;
 	request.texture_count = argc - optind - 2;
 
-	rgb_picture picture;
-	std::string what = draw_shot(request, picture);
-	if (!what.empty())
-		return fail(what);
-	what = write_png_file(out, picture);
-	if (!what.empty())
-		return fail("tvkshot: " + printable_name(out) + ": " + what);
+	// The picture's buffers are the one large allocation; a size the
+	// machine cannot hold ends in a message like every other failure.
+	try {
+		rgb_picture picture;
+		std::string what = draw_shot(request, picture);
+		if (!what.empty())
+			return fail(what);
+		what = write_png_file(out, picture);
+		if (!what.empty())
+			return fail("tvkshot: " + printable_name(out) + ": " + what);
+	} catch (const std::bad_alloc &) {
+		return fail("tvkshot: out of memory");
+	}
 	return 0;
 }
