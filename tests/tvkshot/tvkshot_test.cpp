@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,20 @@ TEST(tvkshot, size_frame_and_the_spin)
 	EXPECT_EQ(read_bytes(dir / "kept.png"), first);       // replaced whole
 	EXPECT_EQ(dir.names(), (std::vector<std::string>{"first.png", "kept.png", "second.png",
 	                                                 "small.png", "wrapped.png"}));
+}
+
+TEST(tvkshot, help_and_version)
+{
+	scratch_dir dir;
+	run_result help = shot(dir, {"--help", "x.tvk", "x.png"});
+	EXPECT_EQ(help.status, 0);
+	EXPECT_EQ(help.out.compare(0, std::strlen(usage), usage), 0) << help.out;
+	EXPECT_NE(help.out.find("  -f FRAME "), std::string::npos);
+	run_result version = shot(dir, {"--version"});
+	EXPECT_EQ(version.status, 0);
+	EXPECT_EQ(version.out, std::string("tvkshot ") + PROJECT_VERSION + "\n");
+	EXPECT_EQ(help.err + version.err, "");
+	EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
 struct failure_case {
