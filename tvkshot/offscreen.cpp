@@ -41,8 +41,14 @@ struct model_deleter {
 	void operator()(tvk_model *m) const { tvk_free(m); }
 };
 
+// Released before it is destroyed: a context still current keeps its
+// framebuffer, which is then never freed.
 struct context_deleter {
-	void operator()(OSMesaContext c) const { OSMesaDestroyContext(c); }
+	void operator()(OSMesaContext c) const
+	{
+		OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+		OSMesaDestroyContext(c);
+	}
 };
 using context_ptr = std::unique_ptr<std::remove_pointer<OSMesaContext>::type, context_deleter>;
 

@@ -7,12 +7,30 @@
 # frames in the recorded calls is then the frame on the screen.
 tvkshot=$5
 tvkshot_helpers=$6
+tvkshot_source=$(cd "$(dirname "$0")" && pwd)
 source "$3/harness.sh" "$1" "$2" "$3" "$4"
 
 # Pixels that may differ, and by how much in any one channel, between the
-# two pictures (see the design notes for the measurements).
-max_differing=${MAX_DIFFERING:-0}
-max_largest=${MAX_LARGEST:-0}
+# two pictures. On the classic library they agree to the pixel. On the
+# layer a few pixels of a textured frame (up to 7 of 307200 in the runs
+# measured) come out one level apart, while untextured models agree to the
+# pixel there too. The layer's display format has the same masks; its own
+# conversion of the image (SDL2's) is the one step that differs, most
+# likely in the unused fourth byte, which reaches the texture's alpha.
+if [ -n "$layer" ]; then
+	max_differing=${MAX_DIFFERING:-16}
+	max_largest=${MAX_LARGEST:-1}
+else
+	max_differing=${MAX_DIFFERING:-0}
+	max_largest=${MAX_LARGEST:-0}
+fi
+
+# tvkshot without a display; in the sanitizer build, OSMesa's own blocks
+# are not counted as leaks of tvkshot's.
+draw_shot() {
+	env -u DISPLAY LSAN_OPTIONS=suppressions=$tvkshot_source/lsan.supp:print_suppressions=0 \
+		"$tvkshot" "$@"
+}
 
 sleeping() {	# PID: stopped inside a sleep system call
 	local nr
@@ -55,7 +73,7 @@ compare() {
 	frame=$(calls "$name" | sed -n '/^glEndList(/,$p' | grep -c '^glCallList(') || true
 	((frame >= 2)) || fail "$name: only $frame frames recorded"
 
-	env -u DISPLAY "$tvkshot" -f "$frame" "$1" "$work/$name.png" "${@:2}" \
+	draw_shot -f "$frame" "$1" "$work/$name.png" "${@:2}" \
 		2>"$work/$name.shot.err" || fail "$name: tvkshot: $(cat "$work/$name.shot.err")"
 	convert "$work/$name.png" -depth 8 "$work/$name.shot.ppm"
 	read -r _ differing _ largest < <("$tvkshot_helpers/picture_diff" \
@@ -63,12 +81,13 @@ compare() {
 	echo "$name, frame $frame: differing $differing largest $largest"
 	((differing <= max_differing && largest <= max_largest)) ||
 		fail "$name, frame $frame: $differing pixels differ, by up to $largest"
-	# The comparison sees the spin: the frame before differs.
-	env -u DISPLAY "$tvkshot" -f $((frame - 1)) "$1" "$work/$name.before.png" "${@:2}"
+	# The comparison sees the spin: the frame before is farther off.
+	draw_shot -f $((frame - 1)) "$1" "$work/$name.before.png" "${@:2}"
 	convert "$work/$name.before.png" -depth 8 "$work/$name.before.ppm"
-	read -r _ differing _ largest < <("$tvkshot_helpers/picture_diff" \
+	read -r _ before _ _ < <("$tvkshot_helpers/picture_diff" \
 		"$work/$name.screen.ppm" "$work/$name.before.ppm")
-	((differing > max_differing)) || fail "$name: frame $((frame - 1)) matches frame $frame too"
+	((before > differing && before > max_differing)) ||
+		fail "$name: frame $((frame - 1)) is as close as frame $frame ($before pixels differ)"
 }
 
 start_xvfb 24
