@@ -6,22 +6,24 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # The programs and the demo: the compiler, the viewer's, the offscreen
-# renderer's and the converter's libraries, the duck model, and a virtual
-# screen to show gyrel on and take its picture from.
+# renderer's and the converter's libraries, the duck model, and xdpyinfo to
+# tell whether there is a display to show gyrel on (without one, tvkshot
+# draws its pictures).
 demo_packages=(
 	cmake g++ pkg-config
 	libsdl1.2-dev libsdl-image1.2-dev libgl-dev libgl1-mesa-dri
 	libosmesa6-dev libpng-dev
 	libassimp-dev libopenscenegraph-dev libmimalloc-dev libseccomp-dev assimp-testmodels
-	xvfb x11-utils xdotool imagemagick
+	x11-utils
 )
 
 # The tests besides: GoogleTest, clang for the sanitizers and the fuzz
-# targets, the viewer's harness, the OpenFlight files of another program,
+# targets, the viewer's harness (a virtual screen, keys and its pictures),
+# the OpenFlight files of another program,
 # the big-endian cross build, the manual pages and the Debian package.
 test_packages=(
 	clang libclang-rt-14-dev libgtest-dev
-	libsdl1.2-compat xauth apitrace libx11-dev openscenegraph
+	xvfb xdotool imagemagick libsdl1.2-compat xauth apitrace libx11-dev openscenegraph
 	g++-s390x-linux-gnu qemu-user-static
 	mandoc man-db debhelper dpkg-dev lintian dpkg-repack
 )

@@ -28,35 +28,17 @@ od -A d -t x1z "$texlist" | head -8
 
 # --- gyrel and tvkconv ---
 # On a desktop each model spins in its own window until Esc. With no
-# display it spins for a few seconds on a virtual screen instead, and the
-# picture is saved as a PNG file.
-show() {	# SCREENSHOT MODEL TEXTURE...
-	local shot=$1
+# display, tvkshot draws the picture gyrel would show at frame 40 (two
+# seconds into the spin) and saves it as a PNG file.
+show() {	# PICTURE MODEL TEXTURE...
+	local picture=$1
 	shift
 	if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 		"$build/viewer/gyrel" "$@"
 		return
 	fi
-	(
-		work=$(mktemp -d)
-		pids=()
-		trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-		# -noreset: SDL 1.2 opens two connections, and a server that resets
-		# when the first closes can refuse the second.
-		Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-		pids+=($!)
-		for _ in $(seq 100); do read -r number <"$work/display" 2>/dev/null && break; sleep 0.1; done
-		export DISPLAY=:$number LIBGL_ALWAYS_SOFTWARE=1
-		"$build/viewer/gyrel" "$@" &
-		gyrel=$!
-		pids=("$gyrel" "${pids[@]}")
-		window=$(timeout 30 xdotool search --sync --onlyvisible --class gyrel | head -n 1)
-		sleep 2
-		import -window root "$shot"
-		xdotool windowfocus --sync "$window" key Escape
-		wait "$gyrel"
-		echo "no display here: ran on a virtual screen, screenshot in $shot"
-	)
+	"$build/tvkshot/tvkshot" -f 40 "$1" "$picture" "${@:2}"
+	echo "no display here: tvkshot drew gyrel's picture into $picture"
 }
 
 echo "== gyrel samples/cube.tvk samples/cube.png (T texturing, L lighting, W wireframe, Esc quits)"

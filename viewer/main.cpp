@@ -19,36 +19,11 @@ const char help[] =
 	"  texturefiles  images for the model's texture numbers 0, 1, 2, ... in order\n"
 	"Keys: T texturing, L lighting, W wireframe, Esc quits.\n";
 
-// Everything within one radius of the model's origin lies between the eye
-// and twice the radius (the origin sits one radius away), so a far plane at
-// four radii never clips the model.
-void set_projection(float radius)
-{
-	GLint viewport[4];
-	glGetIntegerv(GL_VIEWPORT, viewport);
-	const double aspect = (double)viewport[2] / (double)viewport[3];
-	glMatrixMode(GL_PROJECTION);
-	glLoadIdentity();
-	glFrustum(-aspect, aspect, -1.0, 1.0, 1.0, radius * 4.0);
-	glMatrixMode(GL_MODELVIEW);
-	glLoadIdentity();
-}
-
-void enable_fixed_state()
-{
-	glEnable(GL_TEXTURE_2D);
-	glEnable(GL_LIGHT0);
-	glEnable(GL_LIGHTING);
-	glEnable(GL_CULL_FACE);
-	glEnable(GL_DEPTH_TEST);
-}
-
 // The message for a texture file that failed; its name may hold any byte
 // but NUL.
 void report_texture_failure(const texture_failure &failure)
 {
-	std::fprintf(stderr, "Could not make a texture of %s: %s\n",
-	             printable_name(failure.file).c_str(), failure.what.c_str());
+	std::fprintf(stderr, "%s\n", texture_failure_message(failure).c_str());
 }
 
 } // namespace
@@ -104,7 +79,7 @@ int main(int argc, char **argv)
 
 	texture_set textures;
 	if (argc > 2) {
-		texture_failure failure = load_textures(argv + 2, argc - 2, textures);
+		texture_failure failure = load_textures(argv + 2, argc - 2, textures, SDL_DisplayFormat);
 		if (failure.file) {
 			report_texture_failure(failure);
 			glDeleteTextures((GLsizei)textures.names.size(), textures.names.data());

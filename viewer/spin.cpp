@@ -14,11 +14,6 @@ void toggle_capability(GLenum capability)
 		glEnable(capability);
 }
 
-float next_angle(float angle)
-{
-	return (float)(((int)angle + 1) % 360);
-}
-
 struct view_state {
 	bool wireframe = false;
 };
@@ -54,17 +49,6 @@ bool handle_event(const SDL_Event &event, view_state &view)
 	return true;
 }
 
-void draw_frame(GLuint list, float distance, float spin_angle)
-{
-	glLoadIdentity();
-	glTranslatef(0.0f, 0.0f, distance);
-	glRotatef(spin_angle, 1.0f, 0.0f, 0.0f);
-	glRotatef(next_angle(spin_angle), 0.0f, 1.0f, 0.0f);
-	glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
-	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-	glCallList(list);
-}
-
 } // namespace
 
 void spin_loop(GLuint model_display_list, float radius, texture_set &textures)
@@ -75,8 +59,8 @@ void spin_loop(GLuint model_display_list, float radius, texture_set &textures)
 	bool running;
 	do {
 		running = true;
-		spin_angle = next_angle(spin_angle);
-		draw_frame(model_display_list, distance, spin_angle);
+		spin_angle = next_spin_angle(spin_angle);
+		draw_spin_frame(model_display_list, distance, spin_angle);
 		SDL_GL_SwapBuffers();
 		SDL_Delay(50);
 		// A quit does not stop the draining: keys behind it in the queue

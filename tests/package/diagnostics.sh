@@ -5,7 +5,7 @@
 # messages that a page quotes whole are the ones the programs print. Each
 # program given is run.
 #   diagnostics.sh MAN-DIR SAMPLES-DIR [gyrel=PATH] [tvkdump=PATH] [Sarnic=PATH] [tvkconv=PATH]
-#                  [tvkinfo=PATH] [lstdump=PATH]
+#                  [tvkinfo=PATH] [lstdump=PATH] [tvkshot=PATH]
 set -euo pipefail
 man=$(realpath "$1")
 samples=$(realpath "$2")
@@ -206,5 +206,14 @@ if built lstdump; then
 	run lstdump_check lstdump.1 err lstdump -c bad.lst negative.lst cut.lst early.lst
 	run lstdump_paths lstdump.1 err lstdump -p . gap.lst
 	run lstdump_full lstdump.1 err sh -c 'lstdump bad.lst >/dev/full'
+if built tvkshot; then
+	run tvkshot_usage tvkshot.1 err tvkshot cube.tvk
+	run tvkshot_size tvkshot.1 err tvkshot -s 0x0 cube.tvk c.png
+	run tvkshot_frame tvkshot.1 err tvkshot -f 0 cube.tvk c.png
+	run tvkshot_refused tvkshot.1 err tvkshot short.tvk c.png
+	run tvkshot_texture tvkshot.1 err tvkshot cube.tvk c.png cube.obj
+	run tvkshot_output tvkshot.1 err tvkshot cube.tvk folder.tvk
+	sed -n 's/^tvkshot: short.tvk: //p' "$work/tvkshot_refused.err" >"$work/reason"
+	expect tvk.5 "$work/reason"
 fi
 exit $failed

@@ -109,7 +109,7 @@ for f in "${files[@]}"; do
 	[[ $f == /usr/bin/* ]] && programs+=("${f#/usr/bin/}")
 done
 echo "installed programs: ${programs[*]}"
-for p in gyrel tvkdump Sarnic tvkconv tvkinfo lstdump; do
+for p in gyrel tvkdump Sarnic tvkconv tvkinfo lstdump tvkshot; do
 	[ -x "/usr/bin/$p" ] || fail "/usr/bin/$p is missing"
 done
 # sarnic, as people type it, is Sarnic; the README comes with the package.
@@ -150,6 +150,11 @@ grep -qx 'polygons: 6' tvkinfo.out || fail "tvkinfo did not report the sample's 
 # gyrel: the viewer's own screenshot test, on the installed program.
 bash "$src/tests/viewer/screenshot.sh" /usr/bin/gyrel "$helpers" "$src/tests/viewer" "$run" ||
 	fail "gyrel from /usr/bin did not show the textured sample"
+
+# tvkshot: a picture without a display.
+env -u DISPLAY /usr/bin/tvkshot cube.tvk cube-shot.png cube.png || fail "tvkshot failed"
+[ "$(head -c 8 cube-shot.png | od -A n -t x1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+	fail "tvkshot wrote no PNG file"
 
 # --- manual pages ---
 for page in "${programs[@]/%/.1}" tvk.5; do

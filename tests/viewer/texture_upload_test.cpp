@@ -151,7 +151,7 @@ TEST(load_textures, upload_sequence_and_pixel_format)
 		texture_set textures;
 		char name[] = "a.png";
 		char *paths[] = {name};
-		texture_failure failure = load_textures(paths, 1, textures);
+		texture_failure failure = load_textures(paths, 1, textures, SDL_DisplayFormat);
 		EXPECT_EQ(failure.file, nullptr) << failure.what;
 		std::vector<std::string> want = {"glGenTextures 1"};
 		for (const std::string &call : upload_calls(c.format))
@@ -169,7 +169,7 @@ TEST(load_textures, error_after_the_upload_fails)
 	texture_set textures;
 	char name[] = "a.png";
 	char *paths[] = {name};
-	texture_failure failure = load_textures(paths, 1, textures);
+	texture_failure failure = load_textures(paths, 1, textures, SDL_DisplayFormat);
 	EXPECT_STREQ(failure.file, "a.png");
 	ASSERT_GE(log_.size(), 10u);
 	EXPECT_EQ(log_[8], "SDL_FreeSurface converted");

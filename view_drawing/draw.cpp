@@ -1,7 +1,7 @@
 // The bead tree into one display list, walked once.
 #include <GL/gl.h>
 
-#include "gyrel.h"
+#include "view_drawing.h"
 #include "tvk_walk.h"
 
 namespace {

@@ -9,8 +9,9 @@
 #include <SDL_image.h>
 #include <GL/gl.h>
 
-#include "gyrel.h"
 #include "pixel_rows.h"
+#include "printable_name.h"
+#include "view_drawing.h"
 
 #ifndef GL_BGR
 #define GL_BGR 0x80E0
@@ -54,12 +55,12 @@ std::string upload_surface(SDL_Surface *surface)
 	return "";
 }
 
-std::string make_texture(const char *path, GLuint name)
+std::string make_texture(const char *path, GLuint name, surface_converter convert)
 {
 	SDL_Surface *src_surf = IMG_Load(path);
 	if (!src_surf)
 		return std::string("could not load the image: ") + IMG_GetError();
-	SDL_Surface *converted = SDL_DisplayFormat(src_surf);
+	SDL_Surface *converted = convert(src_surf);
 	if (!converted) {
 		std::string what = std::string("could not convert the image: ") + SDL_GetError();
 		SDL_FreeSurface(src_surf);
@@ -85,6 +86,12 @@ std::string make_texture(const char *path, GLuint name)
 
 } // namespace
 
+std::string texture_failure_message(const texture_failure &failure)
+{
+	return std::string("Could not make a texture of ") + printable_name(failure.file) +
+	       ": " + failure.what;
+}
+
 texture_failure refuse_irregular_textures(char *const *paths, int count)
 {
 	texture_failure failure;
@@ -103,13 +110,14 @@ texture_failure refuse_irregular_textures(char *const *paths, int count)
 	return failure;
 }
 
-texture_failure load_textures(char *const *paths, int count, texture_set &textures)
+texture_failure load_textures(char *const *paths, int count, texture_set &textures,
+                              surface_converter convert)
 {
 	textures.names.assign((size_t)count, 0);
 	glGenTextures(count, textures.names.data());
 	texture_failure failure;
 	for (int i = 0; i < count; i++) {
-		failure.what = make_texture(paths[i], textures.names[(size_t)i]);
+		failure.what = make_texture(paths[i], textures.names[(size_t)i], convert);
 		if (!failure.what.empty()) {
 			failure.file = paths[i];
 			break;

@@ -6,7 +6,7 @@
 // exactly, so every well-formed file draws as it always has.
 #include <cmath>
 
-#include "gyrel.h"
+#include "view_drawing.h"
 #include "tvk_radius.h"
 
 float view_radius(const tvk_model &model)
