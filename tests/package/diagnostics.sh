@@ -183,6 +183,7 @@ if built tvkinfo; then
 	run tvkinfo_refused tvkinfo.1 err tvkinfo short.tvk folder.tvk nosuch.tvk
 	sed -n 's/^tvkinfo: [^:]*: //p' "$work/tvkinfo_refused.err" >"$work/reason"
 	expect tvk.5 "$work/reason"
+fi
 if built lstdump; then
 	# Lists with every problem, written as little-endian words and 32-byte
 	# names: duplicates, a cut name, a field without its zero, an
@@ -206,6 +207,7 @@ if built lstdump; then
 	run lstdump_check lstdump.1 err lstdump -c bad.lst negative.lst cut.lst early.lst
 	run lstdump_paths lstdump.1 err lstdump -p . gap.lst
 	run lstdump_full lstdump.1 err sh -c 'lstdump bad.lst >/dev/full'
+fi
 if built tvkshot; then
 	run tvkshot_usage tvkshot.1 err tvkshot cube.tvk
 	run tvkshot_size tvkshot.1 err tvkshot -s 0x0 cube.tvk c.png

@@ -16,6 +16,9 @@ declare -A usage_stream=(
 	[tvkdump]=err
 	[Sarnic]=out
 	[tvkconv]=err
+	[tvkinfo]=err
+	[lstdump]=err
+	[tvkshot]=err
 )
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/help-version.XXXXXX")

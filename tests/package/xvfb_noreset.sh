@@ -25,7 +25,9 @@ for f in "${files[@]}"; do
 		{
 			cmd = line; line = ""
 			if (cmd ~ /^[ \t]*#/) next
-			if (cmd ~ /(^|[;&|({ \t])(Xvfb|xvfb-run)[ \t]/ && cmd !~ /-noreset/) {
+			# Only where a command starts: "command -v Xvfb" starts none.
+			if (cmd ~ /(^|[;&|({]|[ \t](then|do|else|exec))[ \t]*(Xvfb|xvfb-run)([ \t]|$)/ &&
+			    cmd !~ /-noreset/) {
 				print "FAIL: " file ": Xvfb started without -noreset: " cmd
 				bad = 1
 			}
