@@ -72,8 +72,7 @@ conversion_result export_from_tvk(const conversion &c, const std::string &format
 		r.error = c.in + ": " + tvk_read_failure();
 		return r;
 	}
-	r.error = export_model(*model, c.textures, format, c.out, files, r.notes);
-	tvk_free(model);
+	r.error = export_model(model, c.textures, format, c.out, files, r.notes);
 	return r;
 }
 
