@@ -265,11 +265,56 @@ public:
 	std::unique_ptr<aiScene> scene;   // deleted before the pools
 };
 
+// assimp's glTF exporters join a mesh's identical vertices before writing
+// it, at about 300 bytes a vertex for the mesh's whole length: a mesh of a
+// million vertices took more than its scene and the copy of it together.
+// Their meshes are cut into parts of at most this many vertices, which
+// also lets each part index its vertices in 16 bits.
+constexpr uint32_t joined_mesh_vertices = 65536;
+
+bool format_joins_vertices(const std::string &format)
+{
+	return format == "gltf2" || format == "glb2" || format == "gltf" || format == "glb";
+}
+
+// The plan's polygons, in order, in parts of at most max_vertices distinct
+// vertices (a polygon of more stands in a part of its own). seen is
+// num_vertices long and holds no number above next_part; next_part counts
+// on.
+std::vector<mesh_plan> split_plan(mesh_plan &plan, bool fan, uint32_t max_vertices,
+                                  std::vector<uint32_t> &seen, uint32_t &next_part)
+{
+	std::vector<mesh_plan> parts;
+	uint32_t vertices = 0;
+	for (const tvk_polygon *p : plan.polygons) {
+		uint32_t fresh = 0;
+		for (uint32_t k = 0; k < p->count; k++)
+			fresh += seen[p->indices[k]] != next_part;
+		if (parts.empty() || (vertices + fresh > max_vertices && vertices > 0)) {
+			parts.emplace_back();
+			next_part++;
+			vertices = 0;
+		}
+		for (uint32_t k = 0; k < p->count; k++) {
+			uint32_t &v = seen[p->indices[k]];
+			vertices += v != next_part;
+			v = next_part;
+		}
+		mesh_plan &m = parts.back();
+		m.polygons.push_back(p);
+		m.faces += faces_of(*p, fan);
+		m.corners += fan ? 3 * faces_of(*p, fan) : p->count;
+	}
+	plan.polygons = std::vector<const tvk_polygon *>();
+	return parts;
+}
+
 // One mesh per texture number used, in number order, then one for the
 // untextured polygons; within each the polygons keep the tree's order.
 // Returns "" or why the scene is not built; scene is then left empty.
 std::string make_scene(const tvk_model &model, const std::vector<std::string> &textures,
-                       bool fan, pooled_scene &ps, std::vector<std::string> &notes)
+                       bool fan, uint32_t max_vertices, pooled_scene &ps,
+                       std::vector<std::string> &notes)
 {
 	aiScene &s = *ps.scene;
 	std::map<int32_t, mesh_plan> plans;
@@ -301,21 +346,39 @@ std::string make_scene(const tvk_model &model, const std::vector<std::string> &t
 	s.mRootNode = new aiNode("tvk");
 	if (plans.empty())
 		return "";
-	s.mNumMeshes = s.mNumMaterials = (unsigned)plans.size();
+	// Each texture's polygons as one mesh, or in parts.
+	std::vector<std::pair<unsigned, mesh_plan>> meshes;
+	std::vector<uint32_t> seen(max_vertices ? model.num_vertices : 0, 0);
+	uint32_t part = 0;
+	unsigned material = 0;
+	for (auto &g : plans) {
+		if (max_vertices == 0) {
+			meshes.emplace_back(material++, std::move(g.second));
+			continue;
+		}
+		for (mesh_plan &m : split_plan(g.second, fan, max_vertices, seen, part))
+			meshes.emplace_back(material, std::move(m));
+		material++;
+	}
+	s.mNumMaterials = (unsigned)plans.size();
+	s.mNumMeshes = (unsigned)meshes.size();
 	// Null until built, so that a failed allocation part way frees the rest.
-	s.mMeshes = new aiMesh *[plans.size()]();
+	s.mMeshes = new aiMesh *[meshes.size()]();
 	s.mMaterials = new aiMaterial *[plans.size()]();
-	s.mRootNode->mNumMeshes = (unsigned)plans.size();
-	s.mRootNode->mMeshes = new unsigned[plans.size()];
-	std::vector<unsigned> remap(model.num_vertices, ~0u);
+	s.mRootNode->mNumMeshes = (unsigned)meshes.size();
+	s.mRootNode->mMeshes = new unsigned[meshes.size()];
 	unsigned i = 0;
 	for (auto &g : plans) {
 		int32_t t = g.first == INT32_MAX ? -1 : g.first;
-		s.mMaterials[i] = make_material(t, textures);
-		s.mMeshes[i] = make_mesh(g.second, model, i, fan, remap, ps.new_pool(g.second.corners));
-		s.mMeshes[i]->mName = s.mMaterials[i]->GetName();
+		s.mMaterials[i++] = make_material(t, textures);
+	}
+	std::vector<unsigned> remap(model.num_vertices, ~0u);
+	for (i = 0; i < meshes.size(); i++) {
+		const mesh_plan &m = meshes[i].second;
+		unsigned mat = meshes[i].first;
+		s.mMeshes[i] = make_mesh(m, model, mat, fan, remap, ps.new_pool(m.corners));
+		s.mMeshes[i]->mName = s.mMaterials[mat]->GetName();
 		s.mRootNode->mMeshes[i] = i;
-		i++;
 	}
 	return "";
 }
@@ -329,7 +392,9 @@ std::string export_scene(tvk_model *model, const std::vector<std::string> &textu
 {
 	std::unique_ptr<tvk_model, void (*)(tvk_model *)> owned(model, tvk_free);
 	pooled_scene ps;
-	std::string e = make_scene(*model, textures, !format_keeps_polygons(format), ps, notes);
+	uint32_t max_vertices = format_joins_vertices(format) ? joined_mesh_vertices : 0;
+	std::string e = make_scene(*model, textures, !format_keeps_polygons(format), max_vertices,
+	                           ps, notes);
 	owned.reset();
 	if (!e.empty())
 		return out + ": " + e;

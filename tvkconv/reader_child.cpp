@@ -3,6 +3,7 @@
 #include "child_messages.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -230,6 +231,7 @@ std::string confine(const reader_limits &limits)
 	    (!address_sanitizer && dup2(null, STDERR_FILENO) < 0))
 		_exit(1);
 	close(null);
+	mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 	conversion_result r;
 	output_files files;
 	files.send_fd = child_result_fd;
