@@ -231,6 +231,10 @@ std::string confine(const reader_limits &limits)
 	    (!address_sanitizer && dup2(null, STDERR_FILENO) < 0))
 		_exit(1);
 	close(null);
+	// Every block of 256 KiB or more mapped on its own and unmapped when
+	// freed: the exporters build large temporary buffers one after another,
+	// and a heap that kept the freed ones would count them all in the peak
+	// (the million-quad grid to OBJ: 20 MB less).
 	mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 	conversion_result r;
 	output_files files;
