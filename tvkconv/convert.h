@@ -9,6 +9,7 @@ struct conversion {
 	std::string in, out;
 	std::vector<std::string> textures;  // TEXTURE arguments, out of tvk only
 	float radius = 0;                   // 0: one that shows the whole model
+	bool centre = false;                // move the model's box centre to the origin, into tvk
 	std::vector<std::string> folders;   // real paths the reader may also open, into tvk
 };
 
@@ -21,8 +22,8 @@ struct conversion_result {
 enum class direction { none, into_tvk, out_of_tvk };
 
 // Into tvk when only OUT ends in .tvk, out of tvk when only IN does, in
-// any case; none for anything else, a radius out of tvk, or TEXTURE
-// arguments into tvk.
+// any case; none for anything else, a radius or centring out of tvk, or
+// TEXTURE arguments into tvk.
 direction conversion_direction(const conversion &c);
 
 // Each writes OUT and its companion files completely or not at all.

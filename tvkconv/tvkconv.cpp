@@ -17,7 +17,7 @@
 
 static int usage()
 {
-	std::fprintf(stderr, "usage: tvkconv [-0] [-r radius] [-I folder]... IN OUT [TEXTURE...]\n");
+	std::fprintf(stderr, "usage: tvkconv [-0] [-c] [-r radius] [-I folder]... IN OUT [TEXTURE...]\n");
 	return 1;
 }
 
@@ -38,6 +38,8 @@ int main(int argc, char **argv)
 	for (; i < argc; i++) {
 		if (std::strcmp(argv[i], "-0") == 0) {
 			nul_separated = true;
+		} else if (std::strcmp(argv[i], "-c") == 0) {
+			c.centre = true;
 		} else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
 			char *end;
 			float r = std::strtof(argv[i + 1], &end);
