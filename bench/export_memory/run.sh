@@ -11,17 +11,14 @@
 # what users get.
 set -euo pipefail
 . "$(dirname "$0")/../median.sh"
+. "$(dirname "$0")/../model_load/grid_mesh.sh"
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-3}
 bin=$build/bench/export_memory
 measure=$build/bench/model_load/model_load_bench
 tvkconv=$build/tvkconv/tvkconv
-data=$bin/data
-mkdir -p "$data"
-if [ ! -s "$data/mesh.tvk" ] || [ ! -s "$data/mesh.ply" ]; then
-	echo "generating the mesh in $data"
-	"$build/bench/model_load/model_load_gen" "$data"
-fi
+grid_mesh "$build"
+data=$grid_data
 
 column_median() {	# file column
 	cut -d' ' -f"$2" "$1" | median
@@ -38,27 +35,27 @@ printf 'mesh: tvk %.1f MiB, ply %.1f MiB; medians of %s interleaved rounds; load
 	"$rounds" "$(cut -d' ' -f1 /proc/loadavg)"
 printf '%-28s %9s %9s %10s\n' "" "wall s" "cpu s" "peak MiB"
 for format in glb obj; do
-	: >"$data/tvkconv.$format.txt"
-	: >"$data/assimp.$format.txt"
+	: >"$bin/tvkconv.$format.txt"
+	: >"$bin/assimp.$format.txt"
 	for ((r = 1; r <= rounds; r++)); do
-		"$measure" run "$tvkconv" "$data/mesh.tvk" "$data/tvkconv.$format" >>"$data/tvkconv.$format.txt"
-		"$measure" run "$bin/export_memory_assimp" "$data/mesh.ply" "$data/assimp.$format" \
-			>>"$data/assimp.$format.txt"
+		"$measure" run "$tvkconv" "$data/mesh.tvk" "$bin/tvkconv.$format" >>"$bin/tvkconv.$format.txt"
+		"$measure" run "$bin/export_memory_assimp" "$data/mesh.ply" "$bin/assimp.$format" \
+			>>"$bin/assimp.$format.txt"
 	done
 	for who in tvkconv assimp; do
-		if failed "$data/$who.$format.txt"; then
+		if failed "$bin/$who.$format.txt"; then
 			echo "$who failed to export $format" >&2
 			exit 1
 		fi
 	done
 	awk -v f="$format" \
-		-v tw="$(column_median "$data/tvkconv.$format.txt" 1)" -v tc="$(column_median "$data/tvkconv.$format.txt" 2)" \
-		-v tp="$(column_median "$data/tvkconv.$format.txt" 3)" \
-		-v aw="$(column_median "$data/assimp.$format.txt" 1)" -v ac="$(column_median "$data/assimp.$format.txt" 2)" \
-		-v ap="$(column_median "$data/assimp.$format.txt" 3)" 'BEGIN {
+		-v tw="$(column_median "$bin/tvkconv.$format.txt" 1)" -v tc="$(column_median "$bin/tvkconv.$format.txt" 2)" \
+		-v tp="$(column_median "$bin/tvkconv.$format.txt" 3)" \
+		-v aw="$(column_median "$bin/assimp.$format.txt" 1)" -v ac="$(column_median "$bin/assimp.$format.txt" 2)" \
+		-v ap="$(column_median "$bin/assimp.$format.txt" 3)" 'BEGIN {
 		printf "%-28s %9.2f %9.2f %10.1f\n", "tvkconv tvk -> " f, tw, tc, tp / 1024
 		printf "%-28s %9.2f %9.2f %10.1f\n", "assimp PLY -> " f, aw, ac, ap / 1024
 		printf "%-28s %9.2f %9.2f %10.2f   (goal: peak <= 1.00)\n", "ratio tvkconv/assimp", tw / aw, tc / ac, tp / ap
 	}'
-	rm -f "$data"/tvkconv."$format" "$data"/assimp."$format" "$data"/*.mtl
+	rm -f "$bin/tvkconv.$format" "$bin/assimp.$format" "$bin"/*.mtl
 done
