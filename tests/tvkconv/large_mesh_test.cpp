@@ -1,9 +1,12 @@
 // A mesh too large for one glTF mesh part is cut into parts, and comes back
-// whole: every polygon, in order, with its texture.
+// whole: every polygon, in order, with its texture; and a dense mesh
+// exports within a few times its size.
 #include <gtest/gtest.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -61,6 +64,34 @@ TEST(large_mesh, cut_into_parts_for_gltf_and_back_whole)
 				if (p.texture == t)
 					want.push_back(p);
 		EXPECT_EQ(tvk_polygons(dir / "back.tvk"), want);
+	}
+}
+
+// The peaks of the export to GLB and OBJ, against the tvk file's size and
+// 48 MiB for the program and its libraries. A grid of 250,000 quads (33 MB
+// of tvk) took 276 MB to GLB and 236 MB to OBJ while the model stayed
+// loaded through the export, a glTF mesh's vertices were joined all at
+// once (300 bytes a vertex) and each output file was held in memory twice;
+// now about 155 and 173 MB. Without the sanitizer only.
+TEST(large_mesh, exports_within_a_few_times_its_size)
+{
+	if (!measure_memory)
+		GTEST_SKIP() << "the sanitizer's memory would count as the program's";
+	scratch_dir dir;
+	write_grid(dir / "in.tvk", 500);
+	struct stat st;
+	ASSERT_EQ(stat((dir / "in.tvk").c_str(), &st), 0);
+	long size_kb = (long)st.st_size / 1024;
+	const struct {
+		const char *out;
+		long multiple;
+	} cases[] = {{"out.glb", 4}, {"out.obj", 5}};
+	for (const auto &c : cases) {
+		child_end end = run_tvkconv_measured(dir.path, {"in.tvk", c.out, "t0.png"});
+		EXPECT_EQ(end.status, 0) << c.out;
+		EXPECT_LE(end.peak_kb, c.multiple * size_kb + (48 << 10))
+		        << c.out << ": " << end.peak_kb / 1024 << " MB for " << size_kb / 1024
+		        << " MB of tvk";
 	}
 }
 
