@@ -16,3 +16,11 @@ float tvk_bounding_radius(const tvk_coord *coords, size_t count)
 	double r = std::sqrt(widest);
 	return r > FLT_MAX ? FLT_MAX : (float)r;
 }
+
+float tvk_framing_radius(float bounding_radius)
+{
+	constexpr double margin = 1.05;
+	double b = bounding_radius;
+	double r = margin * std::fmax(std::sqrt(2.0) * b, b + 1);
+	return r > FLT_MAX ? FLT_MAX : (float)r;
+}

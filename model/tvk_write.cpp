@@ -18,8 +18,7 @@ void tvk_mesh_add_polygon(tvk_mesh &mesh, int32_t texture, const uint32_t *corne
 
 float tvk_mesh_view_radius(const tvk_mesh &mesh)
 {
-	float r = tvk_bounding_radius(mesh.coords.data(), mesh.coords.size());
-	return std::fmax(2 * r, r + 2);
+	return tvk_framing_radius(tvk_bounding_radius(mesh.coords.data(), mesh.coords.size()));
 }
 
 namespace {

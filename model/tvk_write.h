@@ -42,11 +42,9 @@ inline size_t tvk_mesh_polygon_count(const tvk_mesh &mesh)
 	return mesh.textures.size();
 }
 
-// The view radius that shows the whole mesh: the viewer puts the eye one
-// radius from the origin with a 90 degree field of view and the near plane
-// at 1. Twice the bounding radius (tvk_bounding_radius: the farthest finite
-// coordinate) keeps the model well inside the view, and at least 2 more than
-// it keeps small models clear of the near plane.
+// The view radius that frames the whole mesh as the viewer turns it:
+// tvk_framing_radius of the farthest finite coordinate's distance
+// (tvk_bounding_radius).
 float tvk_mesh_view_radius(const tvk_mesh &mesh);
 
 // Writes the mesh as a tvk file: header, coordinate table, vertex table,

@@ -1,6 +1,9 @@
 #include "convert.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "export_model.h"
 #include "export_textures.h"
@@ -8,6 +11,7 @@
 #include "output_files.h"
 #include "reader_child.h"
 #include "texture_numbers.h"
+#include "tvk_radius.h"
 
 std::string file_extension(const std::string &path)
 {
@@ -37,12 +41,68 @@ direction conversion_direction(const conversion &c)
 	direction d = direction::none;
 	if (to_tvk && !from_tvk && c.textures.empty())
 		d = direction::into_tvk;
-	if (from_tvk && !to_tvk && c.radius == 0)
+	if (from_tvk && !to_tvk && c.radius == 0 && !c.centre)
 		d = direction::out_of_tvk;
 	return list_options_fit(c, d) ? d : direction::none;
 }
 
 namespace {
+
+// gyrel turns a model about the origin with its near plane at 1, so depth
+// is resolved only so far: a model reaching farther than this from the
+// origin may not show at all (measured: see docs/design.md).
+constexpr double farthest_shown = 1e7;
+
+// A double as the shortest text that reads back as the same value.
+std::string exact(double v)
+{
+	char buf[32];
+	auto r = std::to_chars(buf, buf + sizeof buf, v + 0.0);   // no "-0"
+	return std::string(buf, r.ptr);
+}
+
+// Moves the mesh so that the centre of the box around its finite
+// coordinates lies at the origin, and says by how much. The offset is
+// worked out and added in double, so subtracting it from a moved
+// coordinate and rounding to float gives back the coordinate that was.
+std::string centre_mesh(tvk_mesh &mesh)
+{
+	double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+	for (const tvk_coord &c : mesh.coords) {
+		const double p[3] = {c.x, c.y, c.z};
+		if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+			continue;
+		for (int k = 0; k < 3; k++) {
+			low[k] = std::fmin(low[k], p[k]);
+			high[k] = std::fmax(high[k], p[k]);
+		}
+	}
+	double offset[3] = {0, 0, 0};
+	for (int k = 0; k < 3; k++)
+		if (low[k] <= high[k])
+			offset[k] = -(low[k] + high[k]) / 2;
+	for (tvk_coord &c : mesh.coords) {
+		c.x = (float)(c.x + offset[0]);
+		c.y = (float)(c.y + offset[1]);
+		c.z = (float)(c.z + offset[2]);
+	}
+	return "centred on the origin: every position moved by (" + exact(offset[0]) + ", " +
+	       exact(offset[1]) + ", " + exact(offset[2]) + ")";
+}
+
+// The note for a model that reaches beyond what gyrel shows, or "".
+std::string far_note(const tvk_mesh &mesh)
+{
+	double farthest = tvk_bounding_radius(mesh.coords.data(), mesh.coords.size());
+	if (farthest <= farthest_shown)
+		return "";
+	char buf[128];
+	std::snprintf(buf, sizeof buf,
+	              "a position lies %.4g from the origin, beyond the %.4g that gyrel shows; "
+	              "-c centres the model",
+	              farthest, farthest_shown);
+	return buf;
+}
 
 // Reads IN into OUT, with OUT and the embedded textures in files; with a
 // list, numbers the textures by it.
@@ -66,6 +126,10 @@ conversion_result import_into_tvk(const conversion &c, const list_numbers *numbe
 		number_by_list(*numbers, model.textures, model.mesh, r.notes);
 		model.textures.clear();
 	}
+	// Centred first, so that the radius frames the model where it now is.
+	std::string note = c.centre ? centre_mesh(model.mesh) : far_note(model.mesh);
+	if (!note.empty())
+		r.notes.push_back(note);
 	float radius = c.radius > 0 ? c.radius : tvk_mesh_view_radius(model.mesh);
 	FILE *out = output_create(files, c.out, e);
 	if (out == nullptr) {
@@ -94,8 +158,7 @@ conversion_result export_from_tvk(const conversion &c, const list_numbers *numbe
 	std::vector<std::string> textures = c.textures;
 	if (numbers != nullptr)
 		files_by_list(*numbers, c.list_folder, *model, textures, r.notes);
-	r.error = export_model(*model, textures, format, c.out, files, r.notes);
-	tvk_free(model);
+	r.error = export_model(model, textures, format, c.out, files, r.notes);
 	return r;
 }
 

@@ -9,6 +9,7 @@ struct conversion {
 	std::string in, out;
 	std::vector<std::string> textures;  // TEXTURE arguments, out of tvk only
 	float radius = 0;                   // 0: one that shows the whole model
+	bool centre = false;                // move the model's box centre to the origin, into tvk
 	std::vector<std::string> folders;   // real paths the reader may also open, into tvk
 	std::string list;                   // -l: texture numbers by this texture list
 	std::string list_folder;            // -p, out of tvk: the list's image files
@@ -23,8 +24,8 @@ struct conversion_result {
 enum class direction { none, into_tvk, out_of_tvk };
 
 // Into tvk when only OUT ends in .tvk, out of tvk when only IN does, in
-// any case; none for anything else, a radius out of tvk, TEXTURE
-// arguments into tvk, or a texture list's options that do not fit.
+// any case; none for anything else, a radius or centring out of tvk,
+// TEXTURE arguments into tvk, or a texture list's options that do not fit.
 direction conversion_direction(const conversion &c);
 
 // Each writes OUT and its companion files completely or not at all.

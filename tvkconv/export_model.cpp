@@ -156,12 +156,14 @@ uint64_t model_bytes(const tvk_model &model)
 constexpr uint64_t export_multiple = 12;
 constexpr uint64_t export_allowance = 64u << 20;
 
-// A face of n corners, corner j on mesh vertex vertex(j).
+// A face of n corners, corner j on mesh vertex vertex(j), its indices
+// taken from the pool.
 template <typename Vertex>
-void set_face(aiFace &f, uint32_t n, Vertex vertex)
+void set_face(aiFace &f, uint32_t n, Vertex vertex, unsigned *&pool)
 {
 	f.mNumIndices = n;
-	f.mIndices = new unsigned[n];
+	f.mIndices = pool;
+	pool += n;
 	for (uint32_t j = 0; j < n; j++)
 		f.mIndices[j] = vertex(j);
 }
@@ -170,8 +172,10 @@ void set_face(aiFace &f, uint32_t n, Vertex vertex)
 // mesh gets one vertex per tvk vertex it uses, not one per corner: a fan
 // of many corners over a few vertices costs its faces and no more.
 // remap is num_vertices long, all ~0u, and is left so.
+// The faces' indices lie in pool, plan.corners long, which the scene
+// owns (see pooled_scene).
 aiMesh *make_mesh(const mesh_plan &plan, const tvk_model &model, unsigned material, bool fan,
-                  std::vector<unsigned> &remap)
+                  std::vector<unsigned> &remap, unsigned *pool)
 {
 	std::vector<uint32_t> used;   // tvk vertex of each mesh vertex
 	for (const tvk_polygon *p : plan.polygons) {
@@ -205,14 +209,14 @@ aiMesh *make_mesh(const mesh_plan &plan, const tvk_model &model, unsigned materi
 	for (const tvk_polygon *p : plan.polygons) {
 		auto vertex = [&](uint32_t corner) { return remap[p->indices[corner]]; };
 		if (!fan) {
-			set_face(*face++, p->count, vertex);
+			set_face(*face++, p->count, vertex, pool);
 			m->mPrimitiveTypes |=
 			        p->count == 3 ? aiPrimitiveType_TRIANGLE : aiPrimitiveType_POLYGON;
 			continue;
 		}
 		for (uint32_t k = 1; k + 1 < p->count; k++) {
 			const uint32_t corners[3] = {0, k, k + 1};
-			set_face(*face++, 3, [&](uint32_t j) { return vertex(corners[j]); });
+			set_face(*face++, 3, [&](uint32_t j) { return vertex(corners[j]); }, pool);
 		}
 		m->mPrimitiveTypes |= aiPrimitiveType_TRIANGLE;
 	}
@@ -235,12 +239,85 @@ aiMaterial *make_material(int32_t texture, const std::vector<std::string> &textu
 	return m;
 }
 
+// A scene whose faces take their indices from one block per mesh rather
+// than an allocation each: a million faces cost 12 or 16 bytes each
+// instead of 32 or more. assimp frees every face's indices with the face,
+// so they are let go before the scene is deleted. The exporter works on a
+// copy of its own and never frees them.
+class pooled_scene {
+public:
+	pooled_scene() : scene(new aiScene) {}
+	pooled_scene(const pooled_scene &) = delete;
+	pooled_scene &operator=(const pooled_scene &) = delete;
+	~pooled_scene()
+	{
+		for (unsigned i = 0; scene->mMeshes && i < scene->mNumMeshes; i++) {
+			aiMesh *m = scene->mMeshes[i];
+			for (unsigned f = 0; m && m->mFaces && f < m->mNumFaces; f++)
+				m->mFaces[f].mIndices = nullptr;
+		}
+	}
+	unsigned *new_pool(uint64_t corners)
+	{
+		pools.emplace_back(new unsigned[corners]);
+		return pools.back().get();
+	}
+	std::vector<std::unique_ptr<unsigned[]>> pools;
+	std::unique_ptr<aiScene> scene;   // deleted before the pools
+};
+
+// assimp's glTF exporters join a mesh's identical vertices before writing
+// it, at about 300 bytes a vertex for the mesh's whole length: a mesh of a
+// million vertices took more than its scene and the copy of it together.
+// Their meshes are cut into parts of at most this many vertices, which
+// also lets each part index its vertices in 16 bits.
+constexpr uint32_t joined_mesh_vertices = 65536;
+
+bool format_joins_vertices(const std::string &format)
+{
+	return format == "gltf2" || format == "glb2" || format == "gltf" || format == "glb";
+}
+
+// The plan's polygons, in order, in parts of at most max_vertices distinct
+// vertices (a polygon of more stands in a part of its own). seen is
+// num_vertices long and holds no number above next_part; next_part counts
+// on.
+std::vector<mesh_plan> split_plan(mesh_plan &plan, bool fan, uint32_t max_vertices,
+                                  std::vector<uint32_t> &seen, uint32_t &next_part)
+{
+	std::vector<mesh_plan> parts;
+	uint32_t vertices = 0;
+	for (const tvk_polygon *p : plan.polygons) {
+		uint32_t fresh = 0;
+		for (uint32_t k = 0; k < p->count; k++)
+			fresh += seen[p->indices[k]] != next_part;
+		if (parts.empty() || (vertices + fresh > max_vertices && vertices > 0)) {
+			parts.emplace_back();
+			next_part++;
+			vertices = 0;
+		}
+		for (uint32_t k = 0; k < p->count; k++) {
+			uint32_t &v = seen[p->indices[k]];
+			vertices += v != next_part;
+			v = next_part;
+		}
+		mesh_plan &m = parts.back();
+		m.polygons.push_back(p);
+		m.faces += faces_of(*p, fan);
+		m.corners += fan ? 3 * faces_of(*p, fan) : p->count;
+	}
+	plan.polygons = std::vector<const tvk_polygon *>();
+	return parts;
+}
+
 // One mesh per texture number used, in number order, then one for the
 // untextured polygons; within each the polygons keep the tree's order.
 // Returns "" or why the scene is not built; scene is then left empty.
 std::string make_scene(const tvk_model &model, const std::vector<std::string> &textures,
-                       bool fan, aiScene &s, std::vector<std::string> &notes)
+                       bool fan, uint32_t max_vertices, pooled_scene &ps,
+                       std::vector<std::string> &notes)
 {
+	aiScene &s = *ps.scene;
 	std::map<int32_t, mesh_plan> plans;
 	size_t short_polygons = 0;
 	tvk_walk(model.root, [&](const tvk_bead *b) {
@@ -273,44 +350,69 @@ std::string make_scene(const tvk_model &model, const std::vector<std::string> &t
 	s.mRootNode = new aiNode("tvk");
 	if (plans.empty())
 		return "";
-	s.mNumMeshes = s.mNumMaterials = (unsigned)plans.size();
+	// Each texture's polygons as one mesh, or in parts.
+	std::vector<std::pair<unsigned, mesh_plan>> meshes;
+	std::vector<uint32_t> seen(max_vertices ? model.num_vertices : 0, 0);
+	uint32_t part = 0;
+	unsigned material = 0;
+	for (auto &g : plans) {
+		if (max_vertices == 0) {
+			meshes.emplace_back(material++, std::move(g.second));
+			continue;
+		}
+		for (mesh_plan &m : split_plan(g.second, fan, max_vertices, seen, part))
+			meshes.emplace_back(material, std::move(m));
+		material++;
+	}
+	s.mNumMaterials = (unsigned)plans.size();
+	s.mNumMeshes = (unsigned)meshes.size();
 	// Null until built, so that a failed allocation part way frees the rest.
-	s.mMeshes = new aiMesh *[plans.size()]();
+	s.mMeshes = new aiMesh *[meshes.size()]();
 	s.mMaterials = new aiMaterial *[plans.size()]();
-	s.mRootNode->mNumMeshes = (unsigned)plans.size();
-	s.mRootNode->mMeshes = new unsigned[plans.size()];
-	std::vector<unsigned> remap(model.num_vertices, ~0u);
+	s.mRootNode->mNumMeshes = (unsigned)meshes.size();
+	s.mRootNode->mMeshes = new unsigned[meshes.size()];
 	unsigned i = 0;
 	for (auto &g : plans) {
 		int32_t t = g.first == INT32_MAX ? -1 : g.first;
-		s.mMaterials[i] = make_material(t, textures);
-		s.mMeshes[i] = make_mesh(g.second, model, i, fan, remap);
-		s.mMeshes[i]->mName = s.mMaterials[i]->GetName();
+		s.mMaterials[i++] = make_material(t, textures);
+	}
+	std::vector<unsigned> remap(model.num_vertices, ~0u);
+	for (i = 0; i < meshes.size(); i++) {
+		const mesh_plan &m = meshes[i].second;
+		unsigned mat = meshes[i].first;
+		s.mMeshes[i] = make_mesh(m, model, mat, fan, remap, ps.new_pool(m.corners));
+		s.mMeshes[i]->mName = s.mMaterials[mat]->GetName();
 		s.mRootNode->mMeshes[i] = i;
-		i++;
 	}
 	return "";
 }
 
-std::string export_scene(const tvk_model &model, const std::vector<std::string> &textures,
+// Builds the scene and frees the model before the exporter copies the
+// scene, so that the model, the scene, assimp's copy and the exporter's
+// own buffers are never all held at once.
+std::string export_scene(tvk_model *model, const std::vector<std::string> &textures,
                          const std::string &format, const std::string &out,
                          output_files &files, std::vector<std::string> &notes)
 {
-	std::unique_ptr<aiScene> scene(new aiScene);
+	std::unique_ptr<tvk_model, void (*)(tvk_model *)> owned(model, tvk_free);
 	texture_refs refs;
-	make_texture_refs(model, textures, out, format_embeds_textures(format), refs, notes);
-	std::string e = make_scene(model, refs.names, !format_keeps_polygons(format), *scene, notes);
+	make_texture_refs(*model, textures, out, format_embeds_textures(format), refs, notes);
+	pooled_scene ps;
+	uint32_t max_vertices = format_joins_vertices(format) ? joined_mesh_vertices : 0;
+	std::string e = make_scene(*model, refs.names, !format_keeps_polygons(format), max_vertices,
+	                           ps, notes);
+	owned.reset();
 	if (!e.empty())
 		return out + ": " + e;
-	e = embed_textures(refs, *scene);
+	e = embed_textures(refs, *ps.scene);
 	if (!e.empty())
 		return e;
-	if (scene->mNumMeshes == 0)
+	if (ps.scene->mNumMeshes == 0)
 		return out + ": the model has no polygons";
 	Assimp::Exporter exporter;
 	output_io *io = new output_io(files);
 	exporter.SetIOHandler(io);   // the exporter owns it from here
-	aiReturn r = exporter.Export(scene.get(), format, out);
+	aiReturn r = exporter.Export(ps.scene.get(), format, out);
 	if (!io->error.empty())
 		return io->error;
 	if (r == aiReturn_SUCCESS)
@@ -324,7 +426,7 @@ std::string export_scene(const tvk_model &model, const std::vector<std::string> 
 
 } // namespace
 
-std::string export_model(const tvk_model &model, const std::vector<std::string> &textures,
+std::string export_model(tvk_model *model, const std::vector<std::string> &textures,
                          const std::string &format, const std::string &out,
                          output_files &files, std::vector<std::string> &notes)
 {

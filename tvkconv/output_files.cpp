@@ -1,7 +1,10 @@
 #include "output_files.h"
 
+#include "child_messages.h"
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,41 +17,48 @@ void close_folder(output_file &f)
 	f.dir = -1;
 }
 
-ssize_t memory_write(void *cookie, const char *buf, size_t n)
+// Each write goes to the parent at once, where the file stands: a seek
+// back (the glTF binary writer's header) is a write at an earlier offset.
+ssize_t sent_write(void *cookie, const char *buf, size_t n)
 {
-	memory_file &m = *static_cast<memory_file *>(cookie);
-	try {
-		if (m.data.size() < m.at + n)
-			m.data.resize(m.at + n);
-	} catch (const std::exception &) {
-		errno = ENOMEM;
+	sent_file &f = *static_cast<sent_file *>(cookie);
+	if (!send_number(f.fd, (uint64_t)child_record::bytes) || !send_number(f.fd, f.number) ||
+	    !send_number(f.fd, f.at) || !send_number(f.fd, n) || !send_all(f.fd, buf, n)) {
+		errno = EPIPE;
 		return 0;
 	}
-	std::memcpy(&m.data[m.at], buf, n);
-	m.at += n;
+	f.at += n;
+	f.size = std::max(f.size, f.at);
 	return (ssize_t)n;
 }
 
-int memory_seek(void *cookie, off64_t *offset, int whence)
+int sent_seek(void *cookie, off64_t *offset, int whence)
 {
-	memory_file &m = *static_cast<memory_file *>(cookie);
-	off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (off64_t)m.at
-	                                                           : (off64_t)m.data.size();
+	sent_file &f = *static_cast<sent_file *>(cookie);
+	off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (off64_t)f.at : (off64_t)f.size;
 	if (*offset < -base) {
 		errno = EINVAL;
 		return -1;
 	}
-	m.at = (size_t)(base + *offset);
-	*offset = (off64_t)m.at;
+	f.at = (uint64_t)(base + *offset);
+	*offset = (off64_t)f.at;
 	return 0;
 }
 
-FILE *open_memory_file(memory_file &m)
+// Opens the stream, then tells the parent of the file.
+FILE *open_sent_file(sent_file &f, const std::string &path, bool main)
 {
 	cookie_io_functions_t io = {};
-	io.write = memory_write;
-	io.seek = memory_seek;
-	return fopencookie(&m, "wb", io);
+	io.write = sent_write;
+	io.seek = sent_seek;
+	FILE *stream = fopencookie(&f, "wb", io);
+	if (stream && (!send_number(f.fd, (uint64_t)child_record::file) || !send_string(f.fd, path) ||
+	               !send_number(f.fd, main))) {
+		std::fclose(stream);
+		errno = EPIPE;
+		return nullptr;
+	}
+	return stream;
 }
 
 } // namespace
@@ -62,9 +72,9 @@ FILE *output_create(output_files &o, const std::string &path, std::string &error
 {
 	output_file f;
 	f.path = path;
-	if (o.in_memory) {
-		f.memory = std::make_shared<memory_file>();
-		f.stream = open_memory_file(*f.memory);
+	if (o.send_fd >= 0) {
+		f.sent = std::make_shared<sent_file>(sent_file{o.send_fd, o.files.size()});
+		f.stream = open_sent_file(*f.sent, path, path == o.main);
 		if (f.stream == nullptr) {
 			error = std::strerror(errno);
 			return nullptr;

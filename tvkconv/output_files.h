@@ -7,6 +7,7 @@
 #ifndef OUTPUT_FILES_H
 #define OUTPUT_FILES_H
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,11 +15,12 @@
 
 #include "pending_files.h"
 
-// The contents of a file kept in memory, which its stream writes as it
-// would a file, seeking back included.
-struct memory_file {
-	std::string data;
-	size_t at = 0;
+// A file that goes to a parent as it is written (child_messages.h): where
+// its stream stands and how far it reaches, but none of its bytes.
+struct sent_file {
+	int fd;                 // the pipe to the parent
+	uint64_t number;        // its number among the files sent
+	uint64_t at = 0, size = 0;
 };
 
 struct output_file {
@@ -27,16 +29,15 @@ struct output_file {
 	std::string name;       // its name in that folder
 	pending_file temp;      // where it is written meanwhile
 	FILE *stream = nullptr; // open for writing until output_commit
-	std::shared_ptr<memory_file> memory;  // instead of temp, when in memory
+	std::shared_ptr<sent_file> sent;  // instead of temp, when sent to a parent
 };
 
 struct output_files {
 	std::vector<output_file> files;
 	std::string main;       // the run's output, put in place last
-	// Files are kept in memory instead, for a reader that may not make
-	// files and hands their contents to its parent; they are never put
-	// in place.
-	bool in_memory = false;
+	// Where files are sent instead, for a reader that may not make files
+	// and hands them to its parent; they are never put in place here.
+	int send_fd = -1;
 	output_files() = default;
 	output_files(const output_files &) = delete;
 	output_files &operator=(const output_files &) = delete;

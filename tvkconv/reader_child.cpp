@@ -1,6 +1,9 @@
 #include "reader_child.h"
 
+#include "child_messages.h"
+
 #include <fcntl.h>
+#include <malloc.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -74,62 +78,14 @@ namespace {
 
 // --- The child's side -------------------------------------------------
 
-bool write_all(int fd, const void *data, size_t n)
-{
-	const char *p = static_cast<const char *>(data);
-	while (n > 0) {
-		ssize_t w = write(fd, p, n);
-		if (w < 0 && errno == EINTR)
-			continue;
-		if (w <= 0)
-			return false;
-		p += w;
-		n -= (size_t)w;
-	}
-	return true;
-}
-
-bool send_number(int fd, uint64_t n)
-{
-	return write_all(fd, &n, sizeof n);
-}
-
-bool send_string(int fd, const std::string &s)
-{
-	return send_number(fd, s.size()) && write_all(fd, s.data(), s.size());
-}
-
-bool send_strings(int fd, const std::vector<std::string> &list)
-{
-	if (!send_number(fd, list.size()))
-		return false;
-	for (const std::string &s : list)
-		if (!send_string(fd, s))
-			return false;
-	return true;
-}
-
-// Sends a memory file's contents, after their length.
-bool send_file(int fd, const output_file &f)
-{
-	if (std::fflush(f.stream) != 0)
-		return false;
-	const std::string &data = f.memory->data;
-	return send_number(fd, data.size()) && write_all(fd, data.data(), data.size());
-}
-
+// Sends the rest of every file, then the result.
 bool send_result(int fd, const conversion_result &r, const output_files &files)
 {
-	if (!send_string(fd, r.error) || !send_strings(fd, r.notes) ||
-	    !send_strings(fd, r.textures) || !send_string(fd, files.main))
-		return false;
-	size_t count = r.error.empty() ? files.files.size() : 0;
-	if (!send_number(fd, count))
-		return false;
-	for (size_t i = 0; i < count; i++)
-		if (!send_string(fd, files.files[i].path) || !send_file(fd, files.files[i]))
+	for (const output_file &f : files.files)
+		if (f.stream && std::fflush(f.stream) != 0)
 			return false;
-	return true;
+	return send_number(fd, (uint64_t)child_record::result) && send_string(fd, r.error) &&
+	       send_strings(fd, r.notes) && send_strings(fd, r.textures);
 }
 
 [[noreturn]] void out_of_memory()
@@ -140,9 +96,12 @@ bool send_result(int fd, const conversion_result &r, const output_files &files)
 // A refused call traps here; the parent learns which one it was.
 void forbidden_call(int, siginfo_t *info, void *)
 {
-	int32_t call = info->si_syscall;
-	// Unsent, the call is unknown to the parent; there is no more to do.
-	ssize_t sent = write(child_result_fd, &call, sizeof call);
+	// A refused call traps in library code, never inside a send, so the
+	// record starts where the last one ended. Unsent, the call is unknown to
+	// the parent; there is no more to do.
+	const uint64_t record[2] = {(uint64_t)child_record::forbidden_call,
+	                            (uint64_t)(uint32_t)info->si_syscall};
+	ssize_t sent = write(child_result_fd, record, sizeof record);
 	(void)sent;
 	_exit(exit_forbidden_call);
 }
@@ -272,9 +231,14 @@ std::string confine(const reader_limits &limits)
 	    (!address_sanitizer && dup2(null, STDERR_FILENO) < 0))
 		_exit(1);
 	close(null);
+	// Every block of 256 KiB or more mapped on its own and unmapped when
+	// freed: the exporters build large temporary buffers one after another,
+	// and a heap that kept the freed ones would count them all in the peak
+	// (the million-quad grid to OBJ: 20 MB less).
+	mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 	conversion_result r;
 	output_files files;
-	files.in_memory = true;
+	files.send_fd = child_result_fd;
 	std::string e = confine(limits);
 	if (!e.empty()) {
 		r.error = in + ": cannot confine the reader: " + e;
@@ -293,96 +257,100 @@ std::string confine(const reader_limits &limits)
 
 // --- The parent's side ------------------------------------------------
 
-// The child's message, read with every length checked against what is left.
-struct message {
-	const std::string &bytes;
-	size_t at = 0;
-	bool ok = true;
-
-	uint64_t number()
-	{
-		uint64_t n = 0;
-		if (!ok || bytes.size() - at < sizeof n) {
-			ok = false;
-			return 0;
-		}
-		std::memcpy(&n, bytes.data() + at, sizeof n);
-		at += sizeof n;
-		return n;
-	}
-	// A view of the next n bytes, as offset and length.
-	size_t take(uint64_t n)
-	{
-		if (!ok || bytes.size() - at < n) {
-			ok = false;
-			return at;
-		}
-		size_t from = at;
-		at += (size_t)n;
-		return from;
-	}
-	std::string string()
-	{
-		uint64_t n = number();
-		size_t from = take(n);
-		return ok ? bytes.substr(from, (size_t)n) : std::string();
-	}
-	std::vector<std::string> strings()
-	{
-		std::vector<std::string> list;
-		for (uint64_t n = number(); ok && n > 0; n--)
-			list.push_back(string());
-		return list;
-	}
+// What the child sent: its result, and its files put in place as they
+// came, pending until the run is known to have succeeded.
+struct received {
+	bool result = false;        // the result record came, last
+	conversion_result r;
+	int64_t forbidden_call = -1;
+	std::string write_error;    // the first file that could not be written
+	output_files files;
+	std::vector<uint64_t> at;   // where each file's stream stands
 };
 
-bool read_all(int fd, std::string &bytes)
+// Writes n bytes of the stream at offset of file f, or passes over them
+// once a write has failed.
+void receive_bytes(record_reader &in, received &got, uint64_t f, uint64_t offset, uint64_t n,
+                   const std::string &main_write_failure)
 {
 	char buf[65536];
-	for (;;) {
-		ssize_t r = ::read(fd, buf, sizeof buf);
-		if (r < 0 && errno == EINTR)
-			continue;
-		if (r < 0)
-			return false;
-		if (r == 0)
-			return true;
-		bytes.append(buf, (size_t)r);
+	output_file *file = f < got.files.files.size() ? &got.files.files[f] : nullptr;
+	if (file == nullptr)
+		in.ok = false;
+	bool writing = in.ok && got.write_error.empty();
+	// Most writes go on where the last one ended.
+	if (writing && offset != got.at[f] &&
+	    (offset > (uint64_t)LONG_MAX || std::fseek(file->stream, (long)offset, SEEK_SET) != 0))
+		writing = false;
+	if (writing)
+		got.at[f] = offset + n;
+	while (in.ok && n > 0) {
+		size_t k = in.some(buf, n, sizeof buf);
+		n -= k;
+		if (writing && std::fwrite(buf, 1, k, file->stream) != k)
+			writing = false;
 	}
+	if (in.ok && got.write_error.empty() && file && !writing)
+		got.write_error = file->path + ": " +
+		                  (file->path == got.files.main ? main_write_failure : "") +
+		                  std::strerror(errno);
 }
 
-// Puts the child's files in place, in the order it made them. A broken
-// message leaves m.ok false, and nothing in place.
-std::string write_files(message &m, const std::string &main_write_failure)
+// The first file that could not be written, with what the stream still
+// held; "" when every byte reached its file.
+std::string finish_writing(received &got, const std::string &main_write_failure)
 {
-	struct part {
-		std::string path;
-		size_t from, size;
-	};
-	std::vector<part> parts;
-	std::string main = m.string();
-	for (uint64_t n = m.number(); m.ok && n > 0; n--) {
-		part p;
-		p.path = m.string();
-		p.size = (size_t)m.number();
-		p.from = m.take(p.size);
-		parts.push_back(p);
-	}
-	if (!m.ok || m.at != m.bytes.size())
-		return "";
-	output_files files;
-	files.main = main;
-	for (const part &p : parts) {
-		std::string e;
-		FILE *f = output_create(files, p.path, e);
-		if (f == nullptr)
-			return p.path + ": " + e;
-		if (std::fwrite(m.bytes.data() + p.from, 1, p.size, f) != p.size ||
-		    std::fflush(f) != 0)
-			return p.path + ": " + (p.path == main ? main_write_failure : "") +
+	if (!got.write_error.empty())
+		return got.write_error;
+	for (const output_file &f : got.files.files)
+		if (std::fflush(f.stream) != 0)
+			return f.path + ": " + (f.path == got.files.main ? main_write_failure : "") +
 			       std::strerror(errno);
+	return "";
+}
+
+// Reads the child's records to the end of the stream. A broken stream
+// leaves in.ok false.
+void receive(record_reader &in, received &got, const std::string &main_write_failure)
+{
+	uint64_t kind;
+	while (!got.result && in.next(kind)) {
+		switch ((child_record)kind) {
+		case child_record::file: {
+			std::string path = in.string();
+			if (in.number() != 0)
+				got.files.main = path;
+			std::string e;
+			if (in.ok && got.write_error.empty() &&
+			    output_create(got.files, path, e) == nullptr)
+				got.write_error = path + ": " + e;
+			// Numbers stay in step with the child's even when one failed.
+			if (in.ok && !got.write_error.empty())
+				got.files.files.emplace_back();
+			got.at.push_back(0);
+			break;
+		}
+		case child_record::bytes: {
+			uint64_t f = in.number(), offset = in.number(), n = in.number();
+			receive_bytes(in, got, f, offset, n, main_write_failure);
+			break;
+		}
+		case child_record::result:
+			got.r.error = in.string();
+			got.r.notes = in.strings();
+			got.r.textures = in.strings();
+			got.result = in.ok;
+			break;
+		case child_record::forbidden_call:
+			got.forbidden_call = (int64_t)in.number();
+			break;
+		default:
+			in.ok = false;
+		}
 	}
-	return output_commit(files);
+	// Nothing may follow the result.
+	if (got.result && !in.at_end())
+		in.ok = false;
 }
 
 std::string signal_name(int sig)
@@ -391,13 +359,12 @@ std::string signal_name(int sig)
 	return abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig);
 }
 
-std::string call_name(const std::string &bytes)
+// The name of a refused call, by its number, -1 when none was sent.
+std::string call_name(int64_t call)
 {
-	int32_t call;
-	if (bytes.size() != sizeof call)
+	if (call < 0 || call > INT32_MAX)
 		return "unknown";
-	std::memcpy(&call, bytes.data(), sizeof call);
-	char *name = seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, call);
+	char *name = seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, (int)call);
 	std::string s = name ? name : "number " + std::to_string(call);
 	std::free(name);
 	return s;
@@ -410,7 +377,7 @@ double cpu_seconds(const struct rusage &ru)
 }
 
 // The reason a child that sent no result ended, or "" when it did send one.
-std::string how_it_ended(int status, const struct rusage &ru, const std::string &bytes,
+std::string how_it_ended(int status, const struct rusage &ru, int64_t forbidden_call,
                          const reader_limits &limits)
 {
 	if (WIFEXITED(status)) {
@@ -423,7 +390,7 @@ std::string how_it_ended(int status, const struct rusage &ru, const std::string 
 			               : "the reader used more than " +
 			                         std::to_string(limits.address_space / mib) + " MB";
 		case exit_forbidden_call:
-			return "the reader tried a forbidden system call (" + call_name(bytes) + ")";
+			return "the reader tried a forbidden system call (" + call_name(forbidden_call) + ")";
 		default:
 			return "the reader ended with status " + std::to_string(WEXITSTATUS(status));
 		}
@@ -481,9 +448,12 @@ conversion_result run_reader_child(const std::string &in, const reader_limits &g
 		r.error = in + ": cannot start the reader: " + std::strerror(fork_error);
 		return r;
 	}
-	std::string bytes;
-	bool read_ok = read_all(fds[0], bytes);
-	int read_error = errno;
+	received got;
+	record_reader stream(fds[0]);
+	receive(stream, got, main_write_failure);
+	// A child that goes on after a broken record must not wait on a full
+	// pipe for ever.
+	stream.drain();
 	close(fds[0]);
 	int status;
 	struct rusage ru;
@@ -493,28 +463,25 @@ conversion_result run_reader_child(const std::string &in, const reader_limits &g
 			return r;
 		}
 	}
-	std::string e = how_it_ended(status, ru, bytes, limits);
+	std::string e = how_it_ended(status, ru, got.forbidden_call, limits);
 	if (!e.empty()) {
 		r.error = in + ": " + e;
 		return r;
 	}
-	if (!read_ok) {
-		r.error = in + ": cannot read the reader's result: " + std::strerror(read_error);
+	if (stream.error != 0) {
+		r.error = in + ": cannot read the reader's result: " + std::strerror(stream.error);
 		return r;
 	}
-	message m{bytes};
-	r.error = m.string();
-	r.notes = m.strings();
-	r.textures = m.strings();
-	if (m.ok && r.error.empty()) {
-		r.error = write_files(m, main_write_failure);
-	} else {
-		m.string();  // a failed run sends its main file's name and no files
-		m.number();
-	}
-	if (!m.ok || m.at != bytes.size()) {
-		r = conversion_result();
+	if (!got.result || !stream.ok) {
 		r.error = in + ": the reader's result is incomplete";
+		return r;
 	}
+	r = got.r;
+	// The reader's own failure comes first; then a file that could not be
+	// written; only a run without either puts its files in place.
+	if (r.error.empty())
+		r.error = finish_writing(got, main_write_failure);
+	if (r.error.empty())
+		r.error = output_commit(got.files);
 	return r;
 }

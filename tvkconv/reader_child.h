@@ -3,7 +3,7 @@
 // has limits on memory and CPU time, cannot gain privileges, and a system
 // call filter refuses what a reader never needs (running programs,
 // sockets, tracing, changing owners or modes, making or writing files).
-// The child keeps its output files in memory and hands them back; the
+// The child sends its output files to the parent as it writes them; the
 // parent puts them in place, so that a child that crashes or is ended
 // leaves nothing behind.
 #ifndef READER_CHILD_H

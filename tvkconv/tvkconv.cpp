@@ -16,9 +16,11 @@
 #include "reader_paths.h"
 #include "stdout_delivered.h"
 
+#define USAGE "usage: tvkconv [-0] [-c] [-r radius] [-I folder]... [-l list [-p folder]] IN OUT [TEXTURE...]\n"
+
 static int usage()
 {
-	std::fprintf(stderr, "usage: tvkconv [-0] [-r radius] [-I folder]... [-l list [-p folder]] IN OUT [TEXTURE...]\n");
+	std::fputs(USAGE, stderr);
 	return 1;
 }
 
@@ -31,10 +33,14 @@ static void message(const std::string &line)
 }
 
 static const char help[] =
-	"usage: tvkconv [-0] [-r radius] [-I folder]... IN OUT [TEXTURE...]\n"
+	USAGE
 	"  -0         end each printed texture path with NUL, not a line feed\n"
+	"  -c         into tvk: centre the model on the origin; a note gives the offset\n"
 	"  -r radius  the radius written into the tvk header\n"
-	"  -I folder  a folder beneath which the model's reader may also open files\n";
+	"  -I folder  a folder beneath which the model's reader may also open files\n"
+	"  -l list    texture numbers by a texture list: into tvk, its identifiers;\n"
+	"             out of tvk (with -p), its entries' image files\n"
+	"  -p folder  out of tvk: the folder holding the list's image files\n";
 
 int main(int argc, char **argv)
 {
@@ -49,6 +55,8 @@ int main(int argc, char **argv)
 	for (; i < argc; i++) {
 		if (std::strcmp(argv[i], "-0") == 0) {
 			nul_separated = true;
+		} else if (std::strcmp(argv[i], "-c") == 0) {
+			c.centre = true;
 		} else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
 			char *end;
 			float r = std::strtof(argv[i + 1], &end);

@@ -12,16 +12,13 @@
 # what users get.
 set -euo pipefail
 . "$(dirname "$0")/../median.sh"
+. "$(dirname "$0")/grid_mesh.sh"
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-7}
 bin=$build/bench/model_load
 gyrel=$build/viewer/gyrel
-data=$bin/data
-mkdir -p "$data"
-if [ ! -s "$data/mesh.tvk" ] || [ ! -s "$data/mesh.ply" ]; then
-	echo "generating the mesh in $data"
-	"$bin/model_load_gen" "$data"
-fi
+grid_mesh "$build"
+data=$grid_data
 tvk=$data/mesh.tvk
 ply=$data/mesh.ply
 

@@ -2,6 +2,8 @@
 // on either byte order, and its default radius.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -133,25 +135,29 @@ TEST(tvk_write, loader_reads_back_what_the_writer_wrote)
 	                                           "4 texture -1: 3 2 1 0"}));
 }
 
-// Twice the farthest coordinate's distance from the origin, and at least
-// that distance plus 2. Coordinates that are not finite cannot be drawn and
-// are left out, as the viewer leaves them out, so they never make the
-// header's radius infinite.
-TEST(tvk_write, view_radius_leaves_out_coordinates_that_are_not_finite)
+// The framing radius of the farthest coordinate's distance: sqrt 2 times
+// it, or that distance plus 1 where the near plane binds, and 5 percent
+// more. Coordinates that are not finite cannot be drawn and are left out,
+// as the viewer leaves them out, so they never make the header's radius
+// infinite.
+TEST(tvk_write, view_radius_frames_the_finite_coordinates)
 {
 	const float inf = std::numeric_limits<float>::infinity();
 	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float framed_5 = (float)(1.05 * std::sqrt(2.0) * 5);
 	tvk_mesh mesh;
 	mesh.coords = {{1, 2, 2}, {3, 4, 0}};
-	EXPECT_EQ(tvk_mesh_view_radius(mesh), 10.0f);
+	EXPECT_FLOAT_EQ(tvk_mesh_view_radius(mesh), framed_5);
 	for (tvk_coord c : {tvk_coord{inf, 0, 0}, tvk_coord{0, -inf, 0}, tvk_coord{0, nan, 1}}) {
 		mesh.coords.push_back(c);
-		EXPECT_EQ(tvk_mesh_view_radius(mesh), 10.0f) << c.x << " " << c.y << " " << c.z;
+		EXPECT_FLOAT_EQ(tvk_mesh_view_radius(mesh), framed_5) << c.x << " " << c.y << " " << c.z;
 	}
 	mesh.coords = {{0.5f, 0, 0}};
-	EXPECT_EQ(tvk_mesh_view_radius(mesh), 2.5f);
+	EXPECT_FLOAT_EQ(tvk_mesh_view_radius(mesh), 1.05f * 1.5f);
 	mesh.coords.clear();
-	EXPECT_EQ(tvk_mesh_view_radius(mesh), 2.0f);
+	EXPECT_FLOAT_EQ(tvk_mesh_view_radius(mesh), 1.05f);
+	mesh.coords = {{FLT_MAX, FLT_MAX, 0}};
+	EXPECT_EQ(tvk_mesh_view_radius(mesh), FLT_MAX);
 }
 
 } // namespace

@@ -169,6 +169,9 @@ if built tvkconv; then
 	run tvkconv_list_numbers tvkconv.1 err tvkconv -l empty.lst cube.obj c.tvk
 	run tvkconv_list_files tvkconv.1 err tvkconv -l empty.lst -p . cube.tvk c.obj
 	grep -q "is not in empty.lst" "$work/tvkconv_list_files.err" || { echo "FAIL: tvkconv -l gave no note" >&2; failed=1; }
+	run tvkconv_centred tvkconv.1 err tvkconv -c cube.obj c.tvk
+	printf 'v 2e7 0 0\nv 2e7 1 0\nv 2e7 0 1\nf 1 2 3\n' >"$work/far.obj"
+	run tvkconv_far tvkconv.1 err tvkconv far.obj c.tvk
 	# The loader's reasons after the file's name are those of tvk(5).
 	for input in short.tvk folder.tvk; do
 		run "tvkconv_$input" tvkconv.1 err tvkconv "$input" c.obj

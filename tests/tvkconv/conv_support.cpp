@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "tvk_read.h"
 #include "tvk_walk.h"
 
@@ -18,6 +21,25 @@ run_result run_tvkconv(const std::vector<std::string> &args, const std::string &
 	run_options o;
 	o.dir = dir;
 	return run_program(TVKCONV_PATH, args, o);
+}
+
+child_end run_tvkconv_measured(const std::string &dir, const std::vector<std::string> &args)
+{
+	pid_t pid = fork();
+	if (pid == 0) {
+		if (chdir(dir.c_str()) != 0)
+			_exit(127);
+		std::vector<char *> argv{const_cast<char *>(TVKCONV_PATH)};
+		for (const std::string &a : args)
+			argv.push_back(const_cast<char *>(a.c_str()));
+		argv.push_back(nullptr);
+		int null = open("/dev/null", O_WRONLY);
+		dup2(null, 1);
+		dup2(null, 2);
+		execv(TVKCONV_PATH, argv.data());
+		_exit(127);
+	}
+	return wait_child(pid);
 }
 
 std::vector<polygon> tvk_polygons(const std::string &path)

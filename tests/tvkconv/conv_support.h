@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
 #include "run_program.h"
 
 // x y z, nx ny nz, s t of one corner.
@@ -26,6 +27,10 @@ struct polygon {
 void PrintTo(const polygon &p, std::ostream *os);
 
 run_result run_tvkconv(const std::vector<std::string> &args, const std::string &dir = "");
+
+// Runs tvkconv in dir, its output out of the way, for its exit status and
+// its peak memory (the larger of the program's and its reader child's).
+child_end run_tvkconv_measured(const std::string &dir, const std::vector<std::string> &args);
 
 // The polygons of a tvk file in drawing order; fails the test when the
 // loader refuses it.

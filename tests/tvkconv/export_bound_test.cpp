@@ -38,25 +38,6 @@ void write_models(const scratch_dir &dir, uint32_t corners)
 	ASSERT_TRUE(tvk_write_file(fan, dir / "fan.tvk"));
 }
 
-// Runs tvkconv in dir, its output out of the way.
-child_end run_measured(const scratch_dir &dir, const std::vector<std::string> &args)
-{
-	pid_t pid = fork();
-	if (pid == 0) {
-		if (chdir(dir.path.c_str()) != 0)
-			_exit(127);
-		std::vector<char *> argv{const_cast<char *>(TVKCONV_PATH)};
-		for (const std::string &a : args)
-			argv.push_back(const_cast<char *>(a.c_str()));
-		argv.push_back(nullptr);
-		int null = open("/dev/null", O_WRONLY);
-		dup2(null, 1);
-		dup2(null, 2);
-		execv(TVKCONV_PATH, argv.data());
-		_exit(127);
-	}
-	return wait_child(pid);
-}
 
 // The export's stated bound: 12 times the tvk model's bytes and 64 MiB,
 // held here against the whole process above a one-triangle export.
@@ -89,8 +70,8 @@ TEST(export_bound, a_huge_fan_ends_within_the_bound)
 			if (!measure_memory)
 				continue;
 			long file_kb = (long)read_bytes(dir / "fan.tvk").size() / 1024;
-			child_end base = run_measured(dir, {"tri.tvk", std::string("base-") + out});
-			child_end fan = run_measured(dir, {"fan.tvk", out});
+			child_end base = run_tvkconv_measured(dir.path, {"tri.tvk", std::string("base-") + out});
+			child_end fan = run_tvkconv_measured(dir.path, {"fan.tvk", out});
 			EXPECT_LE(fan.peak_kb - base.peak_kb,
 			          bound_multiple * file_kb + bound_allowance_kb)
 			        << "peak " << fan.peak_kb << " KiB against " << base.peak_kb

@@ -18,7 +18,7 @@
 namespace {
 
 const char *usage =
-        "usage: tvkconv [-0] [-r radius] [-I folder]... [-l list [-p folder]] IN OUT [TEXTURE...]\n";
+        "usage: tvkconv [-0] [-c] [-r radius] [-I folder]... [-l list [-p folder]] IN OUT [TEXTURE...]\n";
 
 struct failure_case {
 	const char *name;
@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "tvkconv: nope.tvk: cannot open the file: No such file or directory\n"},
                 failure_case{"textures_into_tvk", {"quad.obj", "out.tvk", "t.png"}, usage},
                 failure_case{"radius_out_of_tvk", {"-r", "2", "tri.tvk", "out.obj"}, usage},
+                failure_case{"centre_out_of_tvk", {"-c", "tri.tvk", "out.obj"}, usage},
                 failure_case{"no_tvk_side", {"quad.obj", "out.ply"}, usage},
                 failure_case{"tvk_both_sides", {"tri.tvk", "out.tvk"}, usage},
                 failure_case{"one_file", {"quad.obj"}, usage},
