@@ -53,3 +53,22 @@ mapfile -t textures <<<"$printed"
 echo "$printed"
 echo "== gyrel $build/duck.tvk ${textures[*]}"
 show "$build/gyrel-duck.png" "$build/duck.tvk" "${textures[@]}"
+
+# --- An OpenFlight database, numbered by its texture list ---
+# Sarnic gives each texture of the database one identifier; tvkconv -l
+# numbers the shed's textures by it (by first use its blue would be number
+# 0, the list's red), and lstdump -p names the images in identifier order.
+db=samples/flt_database
+dblist=$build/database.lst
+echo "== Sarnic models.lst (in $db)"
+(cd "$db" && "$build/texture_tool/Sarnic" models.lst "-o$(realpath --relative-to=. "$dblist")")
+echo "== lstdump $dblist"
+"$build/lstdump/lstdump" "$dblist"
+echo "== tvkconv -l $dblist $db/shed.FLT $build/shed.tvk"
+"$build/tvkconv/tvkconv" -l "$dblist" "$db/shed.FLT" "$build/shed.tvk"
+echo "== lstdump -p $db $dblist"
+printed=$("$build/lstdump/lstdump" -p "$db" "$dblist")
+mapfile -t textures <<<"$printed"
+echo "$printed"
+echo "== gyrel $build/shed.tvk ${textures[*]} (a blue face and a red one; numbered by first use they would be red and green)"
+show "$build/gyrel-shed.png" "$build/shed.tvk" "${textures[@]}"

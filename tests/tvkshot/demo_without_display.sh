@@ -28,13 +28,14 @@ done
 
 # The demo writes its files into the build folder it is given; a copy of
 # the programs keeps the real one as it is.
-for program in dump/tvkdump texture_tool/Sarnic tvkconv/tvkconv viewer/gyrel tvkshot/tvkshot; do
+for program in dump/tvkdump texture_tool/Sarnic tvkconv/tvkconv lstdump/lstdump viewer/gyrel \
+	tvkshot/tvkshot; do
 	mkdir -p "$work/build/${program%/*}"
 	cp "$build/$program" "$work/build/$program"
 done
 env -u DISPLAY PATH="$work/bin" bash "$src/tools/demo.sh" "$work/build" >"$work/demo.out" 2>&1 ||
 	fail "the demo failed: $(cat "$work/demo.out")"
-for picture in gyrel-cube.png gyrel-duck.png; do
+for picture in gyrel-cube.png gyrel-duck.png gyrel-shed.png; do
 	[ "$(head -c 8 "$work/build/$picture" | od -A n -t x1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
 		fail "no picture $picture: $(cat "$work/demo.out")"
 done
