@@ -2,6 +2,7 @@
 // the reader meets, and files osgconv writes from real models, whose
 // texture names must be the ones Sarnic lists for them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -202,6 +203,43 @@ TEST(openflight, a_reference_outside_the_folder_is_refused)
 	EXPECT_EQ(r.err, "tvkconv: " + dir / "master.flt: the model names " + outside / "level.flt" +
 	                         ", outside " + dir.path + "\n");
 	EXPECT_EQ(dir.names(), std::vector<std::string>{"master.flt"});
+}
+
+// The colour palette record is optional, and files that leave it out are
+// met in real databases (the samples hold none): each face still converts,
+// down a chain of references each found from its own file's folder.
+TEST(openflight, files_without_a_colour_palette_convert)
+{
+	scratch_dir dir;
+	ASSERT_EQ(mkdir((dir / "sub").c_str(), 0777), 0);
+	flt_level leaf;
+	leaf.faces = 3;
+	leaf.corners = 4;
+	dir.write("sub/leaf.flt", flt_level_file(leaf).bytes);
+	ASSERT_TRUE(flt_write_file(flt_master_file({"leaf.flt"}, 100), dir / "sub/middle.flt"));
+	ASSERT_TRUE(flt_write_file(flt_master_file({"sub/middle.flt"}, 100), dir / "master.flt"));
+	const struct {
+		std::string in;
+		size_t polygons;
+	} cases[] = {
+		{dir / "sub/leaf.flt", 3},
+		{dir / "master.flt", 3},
+		{SAMPLES_DIR "/flt/tank_hi.flt", 12},
+		{SAMPLES_DIR "/flt/tank_mid.flt", 6},
+		{SAMPLES_DIR "/flt/tank_lo.flt", 2},
+		{SAMPLES_DIR "/flt/truck_hi.flt", 8},
+		{SAMPLES_DIR "/flt/truck_lo.flt", 2},
+		{SAMPLES_DIR "/flt/tower.flt", 4},
+	};
+	for (const auto &t : cases) {
+		SCOPED_TRACE(t.in);
+		run_result r = run_tvkconv({t.in, dir / "out.tvk"});
+		ASSERT_EQ(r.status, 0) << r.err;
+		std::vector<polygon> got = tvk_polygons(dir / "out.tvk");
+		ASSERT_EQ(got.size(), t.polygons);
+		for (const polygon &p : got)
+			EXPECT_EQ(p.corners.size(), 4u) << testing::PrintToString(p);
+	}
 }
 
 // Broken files end in one line and status 1, or convert what was read;
