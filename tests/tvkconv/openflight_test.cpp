@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "conv_support.h"
 #include "flt_writer.h"
 #include "import_model.h"
+#include "openflight_palette.h"
 #include "reader_child.h"
 #include "scratch_dir.h"
 #include "texture_list.h"
@@ -240,6 +242,65 @@ TEST(openflight, files_without_a_colour_palette_convert)
 		for (const polygon &p : got)
 			EXPECT_EQ(p.corners.size(), 4u) << testing::PrintToString(p);
 	}
+}
+
+// Where the default palette goes: after the header and its continuations,
+// only when no palette stands among the records before the first push.
+TEST(openflight, a_default_palette_goes_after_the_header_when_none_precedes_the_first_push)
+{
+	enum { COMMENT = 31, CONTINUATION = 23 };
+	auto file = [](std::initializer_list<std::function<void(flt_writer &)>> records) {
+		flt_writer w;
+		for (const auto &add : records)
+			add(w);
+		return w.bytes;
+	};
+	auto header = [](flt_writer &w) { flt_add_header(w); };
+	auto palette = [](flt_writer &w) { flt_add_color_palette(w); };
+	auto comment = [](flt_writer &w) { flt_add_record(w, COMMENT, 12); };
+	auto continuation = [](flt_writer &w) { flt_add_record(w, CONTINUATION, 8); };
+	auto face = [](flt_writer &w) {
+		flt_add_push(w);
+		flt_add_face(w);
+		flt_add_pop(w);
+	};
+	std::vector<unsigned char> cut_header = file({header});
+	cut_header.resize(FLT_HEADER_SIZE - 1);
+	const size_t none = 0;
+	const struct {
+		const char *name;
+		std::vector<unsigned char> bytes;
+		size_t place;   // where the palette is expected, or none
+	} cases[] = {
+		{"a palette after the header", file({header, palette, face}), none},
+		{"a palette after a comment", file({header, comment, palette, face}), none},
+		{"no palette", file({header, comment, face}), FLT_HEADER_SIZE},
+		{"a header and nothing else", file({header}), FLT_HEADER_SIZE},
+		{"a header lengthened by a continuation", file({header, continuation, face}), FLT_HEADER_SIZE + 8},
+		{"a palette only after the first push", file({header, face, palette}), FLT_HEADER_SIZE},
+		{"no header first", file({comment, header, face}), none},
+		{"a header cut short", cut_header, none},
+	};
+	for (const auto &t : cases) {
+		SCOPED_TRACE(t.name);
+		const std::vector<unsigned char> &bytes = t.bytes;
+		scratch_dir dir;
+		openflight_bytes got = with_default_palette(dir.write("in.flt", bytes), 1 << 20);
+		EXPECT_EQ(got.error, "");
+		ASSERT_EQ(got.palette_added, t.place != none);
+		if (t.place == none)
+			continue;
+		flt_writer want;
+		flt_append(want, {bytes.begin(), bytes.begin() + (std::ptrdiff_t)t.place});
+		flt_add_color_palette(want);
+		flt_append(want, {bytes.begin() + (std::ptrdiff_t)t.place, bytes.end()});
+		EXPECT_EQ(got.bytes, std::string(want.bytes.begin(), want.bytes.end()));
+	}
+	// Held whole in memory, a file is read only up to a bound.
+	scratch_dir dir;
+	openflight_bytes big = with_default_palette(dir.write("big.flt", file({header, face})), 100);
+	EXPECT_EQ(big.error, "larger than 1 MB without a colour palette");
+	EXPECT_TRUE(big.bytes.empty());
 }
 
 // Broken files end in one line and status 1, or convert what was read;
