@@ -65,7 +65,9 @@ public:
 protected:
 	pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
 	{
-		const char *from = dir == std::ios_base::beg ? eback() : dir == std::ios_base::cur ? gptr() : egptr();
+		const char *from = dir == std::ios_base::beg   ? eback()
+		                   : dir == std::ios_base::cur ? gptr()
+		                                               : egptr();
 		off_type at = (from - eback()) + off;
 		if (!(which & std::ios_base::in) || at < 0 || at > egptr() - eback())
 			return pos_type(off_type(-1));
@@ -122,9 +124,14 @@ osgDB::ReaderWriter::ReadResult read_openflight(const std::string &path, const o
 	osg::ref_ptr<osgDB::Options> local =
 	        options != nullptr ? osg::clone(options, osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
 	local->getDatabasePathList().push_front(osgDB::getFilePath(path));
-	memory_buffer buffer(&file.bytes[0], file.bytes.size());
-	std::istream in(&buffer);
-	ReadResult r = reader->readNode(in, local.get());
+	ReadResult r;
+	{
+		memory_buffer buffer(&file.bytes[0], file.bytes.size());
+		std::istream in(&buffer);
+		r = reader->readNode(in, local.get());
+	}
+	// Each reference down the chain holds a file of its own.
+	std::string().swap(file.bytes);
 	if (r.validNode()) {
 		reference_reader references(local.get());
 		r.getNode()->accept(references);
