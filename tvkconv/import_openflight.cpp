@@ -6,24 +6,30 @@
 #include <osg/Geometry>
 #include <osg/LOD>
 #include <osg/Notify>
+#include <osg/ProxyNode>
 #include <osg/Switch>
 #include <osg/Texture>
 #include <osg/Transform>
 #include <osgDB/Callbacks>
+#include <osgDB/FileNameUtils>
 #include <osgDB/Options>
+#include <osgDB/ReadFile>
 #include <osgDB/Registry>
 #include <osgSim/LightPointNode>
 #include <osgSim/MultiSwitch>
 
 #include <algorithm>
 #include <cmath>
+#include <istream>
 #include <map>
 #include <set>
+#include <streambuf>
 
 #include "any_case.h"
 #include "convert.h"
 #include "landlock.h"
 #include "mesh_builder.h"
+#include "openflight_palette.h"
 #include "texture_list.h"
 #include "texture_paths.h"
 
@@ -44,6 +50,93 @@ std::string real_path(const std::string &path)
 {
 	char buf[PATH_MAX];
 	return realpath(path.c_str(), buf) ? buf : "";
+}
+
+// A file without a colour palette is held whole in memory while it is
+// read; the largest file of a database is far smaller.
+constexpr uint64_t max_file_bytes = (uint64_t)1 << 30;
+
+// A read-only stream over bytes held elsewhere, which the reader moves
+// about in as in a file.
+class memory_buffer : public std::streambuf {
+public:
+	memory_buffer(char *bytes, size_t size) { setg(bytes, bytes, bytes + size); }
+
+protected:
+	pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
+	{
+		const char *from = dir == std::ios_base::beg   ? eback()
+		                   : dir == std::ios_base::cur ? gptr()
+		                                               : egptr();
+		off_type at = (from - eback()) + off;
+		if (!(which & std::ios_base::in) || at < 0 || at > egptr() - eback())
+			return pos_type(off_type(-1));
+		setg(eback(), eback() + at, egptr());
+		return pos_type(at);
+	}
+
+	pos_type seekpos(pos_type at, std::ios_base::openmode which) override
+	{
+		return seekoff(off_type(at), std::ios_base::beg, which);
+	}
+};
+
+// Reads the external references of a scene read from a stream, as the
+// reader does after reading a file itself: each with the palettes that its
+// reference record hands down.
+class reference_reader : public osg::NodeVisitor {
+public:
+	explicit reference_reader(osgDB::Options *options)
+		: osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), options_(options)
+	{
+	}
+
+	void apply(osg::ProxyNode &node) override
+	{
+		options_->setUserData(node.getUserData());
+		node.setUserData(nullptr);
+		for (unsigned i = 0; i < node.getNumFileNames(); i++) {
+			osg::ref_ptr<osg::Node> child = osgDB::readRefNodeFile(node.getFileName(i), options_.get());
+			if (child.valid())
+				node.addChild(child.get());
+		}
+	}
+
+private:
+	osg::ref_ptr<osgDB::Options> options_;
+};
+
+// Reads the OpenFlight file at path, found and allowed. A file without a
+// colour palette goes to the reader from memory, with one added.
+osgDB::ReaderWriter::ReadResult read_openflight(const std::string &path, const osgDB::Options *options)
+{
+	using ReadResult = osgDB::ReaderWriter::ReadResult;
+	openflight_bytes file = with_default_palette(path, max_file_bytes);
+	if (!file.error.empty())
+		return ReadResult(file.error);
+	if (!file.palette_added)
+		return osgDB::Registry::instance()->readNodeImplementation(path, options);
+	osgDB::ReaderWriter *reader = osgDB::Registry::instance()->getReaderWriterForExtension("flt");
+	if (reader == nullptr)
+		return ReadResult(ReadResult::FILE_NOT_HANDLED);
+	// As for a file the reader opens itself, references are looked up from
+	// the file's folder first.
+	osg::ref_ptr<osgDB::Options> local =
+	        options != nullptr ? osg::clone(options, osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
+	local->getDatabasePathList().push_front(osgDB::getFilePath(path));
+	ReadResult r;
+	{
+		memory_buffer buffer(&file.bytes[0], file.bytes.size());
+		std::istream in(&buffer);
+		r = reader->readNode(in, local.get());
+	}
+	// Each reference down the chain holds a file of its own.
+	std::string().swap(file.bytes);
+	if (r.validNode()) {
+		reference_reader references(local.get());
+		r.getNode()->accept(references);
+	}
+	return r;
 }
 
 // Every file the reader asks for passes through here. External references
@@ -98,7 +191,7 @@ public:
 		if (std::find(reading_.begin(), reading_.end(), real) != reading_.end())
 			return left_out(name, "leads back to a file that references it; left out");
 		reading_.push_back(real);
-		ReadResult r = osgDB::Registry::instance()->readNodeImplementation(path, options);
+		ReadResult r = read_openflight(path, options);
 		reading_.pop_back();
 		if (reference && !r.validNode() && refused.empty())
 			left_out(name, "cannot be read; left out");

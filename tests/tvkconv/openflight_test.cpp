@@ -2,8 +2,10 @@
 // the reader meets, and files osgconv writes from real models, whose
 // texture names must be the ones Sarnic lists for them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "conv_support.h"
 #include "flt_writer.h"
 #include "import_model.h"
+#include "openflight_palette.h"
 #include "reader_child.h"
 #include "scratch_dir.h"
 #include "texture_list.h"
@@ -202,6 +205,102 @@ TEST(openflight, a_reference_outside_the_folder_is_refused)
 	EXPECT_EQ(r.err, "tvkconv: " + dir / "master.flt: the model names " + outside / "level.flt" +
 	                         ", outside " + dir.path + "\n");
 	EXPECT_EQ(dir.names(), std::vector<std::string>{"master.flt"});
+}
+
+// The colour palette record is optional, and files that leave it out are
+// met in real databases (the samples hold none): each face still converts,
+// down a chain of references each found from its own file's folder.
+TEST(openflight, files_without_a_colour_palette_convert)
+{
+	scratch_dir dir;
+	ASSERT_EQ(mkdir((dir / "sub").c_str(), 0777), 0);
+	flt_level leaf;
+	leaf.faces = 3;
+	leaf.corners = 4;
+	dir.write("sub/leaf.flt", flt_level_file(leaf).bytes);
+	ASSERT_TRUE(flt_write_file(flt_master_file({"leaf.flt"}, 100), dir / "sub/middle.flt"));
+	ASSERT_TRUE(flt_write_file(flt_master_file({"sub/middle.flt"}, 100), dir / "master.flt"));
+	const struct {
+		std::string in;
+		size_t polygons;
+	} cases[] = {
+		{dir / "sub/leaf.flt", 3},
+		{dir / "master.flt", 3},
+		{SAMPLES_DIR "/flt/tank_hi.flt", 12},
+		{SAMPLES_DIR "/flt/tank_mid.flt", 6},
+		{SAMPLES_DIR "/flt/tank_lo.flt", 2},
+		{SAMPLES_DIR "/flt/truck_hi.flt", 8},
+		{SAMPLES_DIR "/flt/truck_lo.flt", 2},
+		{SAMPLES_DIR "/flt/tower.flt", 4},
+	};
+	for (const auto &t : cases) {
+		SCOPED_TRACE(t.in);
+		run_result r = run_tvkconv({t.in, dir / "out.tvk"});
+		ASSERT_EQ(r.status, 0) << r.err;
+		std::vector<polygon> got = tvk_polygons(dir / "out.tvk");
+		ASSERT_EQ(got.size(), t.polygons);
+		for (const polygon &p : got)
+			EXPECT_EQ(p.corners.size(), 4u) << testing::PrintToString(p);
+	}
+}
+
+// Where the default palette goes: after the header and its continuations,
+// only when no palette stands among the records before the first push.
+TEST(openflight, a_default_palette_goes_after_the_header_when_none_precedes_the_first_push)
+{
+	enum { COMMENT = 31, CONTINUATION = 23 };
+	auto file = [](std::initializer_list<std::function<void(flt_writer &)>> records) {
+		flt_writer w;
+		for (const auto &add : records)
+			add(w);
+		return w.bytes;
+	};
+	auto header = [](flt_writer &w) { flt_add_header(w); };
+	auto palette = [](flt_writer &w) { flt_add_color_palette(w); };
+	auto comment = [](flt_writer &w) { flt_add_record(w, COMMENT, 12); };
+	auto continuation = [](flt_writer &w) { flt_add_record(w, CONTINUATION, 8); };
+	auto face = [](flt_writer &w) {
+		flt_add_push(w);
+		flt_add_face(w);
+		flt_add_pop(w);
+	};
+	std::vector<unsigned char> cut_header = file({header});
+	cut_header.resize(FLT_HEADER_SIZE - 1);
+	const size_t none = 0;
+	const struct {
+		const char *name;
+		std::vector<unsigned char> bytes;
+		size_t place;   // where the palette is expected, or none
+	} cases[] = {
+		{"a palette after the header", file({header, palette, face}), none},
+		{"a palette after a comment", file({header, comment, palette, face}), none},
+		{"no palette", file({header, comment, face}), FLT_HEADER_SIZE},
+		{"a header and nothing else", file({header}), FLT_HEADER_SIZE},
+		{"a header lengthened by a continuation", file({header, continuation, face}), FLT_HEADER_SIZE + 8},
+		{"a palette only after the first push", file({header, face, palette}), FLT_HEADER_SIZE},
+		{"no header first", file({comment, header, face}), none},
+		{"a header cut short", cut_header, none},
+	};
+	for (const auto &t : cases) {
+		SCOPED_TRACE(t.name);
+		const std::vector<unsigned char> &bytes = t.bytes;
+		scratch_dir dir;
+		openflight_bytes got = with_default_palette(dir.write("in.flt", bytes), 1 << 20);
+		EXPECT_EQ(got.error, "");
+		ASSERT_EQ(got.palette_added, t.place != none);
+		if (t.place == none)
+			continue;
+		flt_writer want;
+		flt_append(want, {bytes.begin(), bytes.begin() + (std::ptrdiff_t)t.place});
+		flt_add_color_palette(want);
+		flt_append(want, {bytes.begin() + (std::ptrdiff_t)t.place, bytes.end()});
+		EXPECT_EQ(got.bytes, std::string(want.bytes.begin(), want.bytes.end()));
+	}
+	// Held whole in memory, a file is read only up to a bound.
+	scratch_dir dir;
+	openflight_bytes big = with_default_palette(dir.write("big.flt", file({header, face})), 100);
+	EXPECT_EQ(big.error, "larger than 1 MB without a colour palette");
+	EXPECT_TRUE(big.bytes.empty());
 }
 
 // Broken files end in one line and status 1, or convert what was read;
