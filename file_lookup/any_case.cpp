@@ -10,6 +10,15 @@ static char fold(char c)
 	return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
 }
 
+std::string join_path(const std::string &dir, const std::string &name)
+{
+	if (dir.empty())
+		return name;
+	if (dir.back() == '/')
+		return dir + name;
+	return dir + "/" + name;
+}
+
 bool same_in_any_case(const std::string &a, const std::string &b)
 {
 	if (a.size() != b.size())

@@ -29,6 +29,9 @@ struct any_case_match {
 // exact names behave as they always did.
 any_case_match find_any_case(const std::string &path);
 
+// dir joined with a relative name; the name alone when dir is "".
+std::string join_path(const std::string &dir, const std::string &name);
+
 // True when the two names are equal but for the case of ASCII letters.
 bool same_in_any_case(const std::string &a, const std::string &b);
 

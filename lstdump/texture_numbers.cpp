@@ -20,13 +20,6 @@ std::string missing(int64_t first, int64_t last)
 	       " have no entry";
 }
 
-std::string joined(const std::string &folder, const std::string &name)
-{
-	if (folder.empty())
-		return name;
-	return folder + (folder.back() == '/' ? "" : "/") + name;
-}
-
 // A file that gyrel can load: it opens what the path leads to.
 bool regular_file(const std::string &path, const std::string &id, const problem_sink &say)
 {
@@ -94,7 +87,7 @@ bool texture_path(const std::string &folder, const texture_list_entry &e, std::s
 		say(id + ": the name " + quoted_name(name) + " holds a '/' or a line feed");
 		return false;
 	}
-	any_case_match m = find_any_case(joined(folder, name));
+	any_case_match m = find_any_case(join_path(folder, name));
 	switch (m.result) {
 	case ANY_CASE_EXACT:
 	case ANY_CASE_ONE:
@@ -104,13 +97,13 @@ bool texture_path(const std::string &folder, const texture_list_entry &e, std::s
 		std::string names;
 		for (const std::string &n : m.names)
 			names += (names.empty() ? "" : ", ") + printable_name(n);
-		say(id + ": several files match " + printable_name(joined(folder, name)) +
+		say(id + ": several files match " + printable_name(join_path(folder, name)) +
 		    " in any case: " + names);
 		return false;
 	}
 	case ANY_CASE_NONE:
 		break;
 	}
-	say(id + ": no file " + printable_name(joined(folder, name)) + ", in any case");
+	say(id + ": no file " + printable_name(join_path(folder, name)) + ", in any case");
 	return false;
 }

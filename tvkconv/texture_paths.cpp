@@ -19,15 +19,6 @@ std::string folder_of(const std::string &path)
 	return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string join_path(const std::string &dir, const std::string &name)
-{
-	if (dir.empty())
-		return name;
-	if (dir.back() == '/')
-		return dir + name;
-	return dir + "/" + name;
-}
-
 bool is_regular_file(const std::string &path)
 {
 	struct stat st;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "any_case.h"   // join_path, with which these paths are made
+
 // model_dir is the model file's folder as given ("" for the current one).
 // Tries, with separators made '/': the path as given (relative ones from
 // model_dir), the base name in model_dir, then the same two matching each
@@ -31,8 +33,5 @@ std::string several_matches(const std::vector<std::string> &paths);
 
 // The folder part of a path, "" for a bare name.
 std::string folder_of(const std::string &path);
-
-// dir joined with a relative name; the name alone when dir is "".
-std::string join_path(const std::string &dir, const std::string &name);
 
 #endif
