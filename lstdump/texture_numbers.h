@@ -2,8 +2,8 @@
 // its command line the numbers 0, 1, 2, ... in order and cannot skip one,
 // so the files for a list are those of identifiers 0 to the largest, each
 // present exactly once.
-#ifndef TEXTURE_NUMBERS_H
-#define TEXTURE_NUMBERS_H
+#ifndef LSTDUMP_TEXTURE_NUMBERS_H
+#define LSTDUMP_TEXTURE_NUMBERS_H
 
 #include <string>
 #include <vector>

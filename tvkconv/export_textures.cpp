@@ -12,6 +12,7 @@
 #include <cstring>
 #include <set>
 
+#include "reader_paths.h"
 #include "texture_paths.h"
 #include "tvk_walk.h"
 
@@ -21,16 +22,6 @@ bool format_embeds_textures(const std::string &format)
 }
 
 namespace {
-
-std::string real_path(const std::string &folder)
-{
-	char *real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-	if (real == nullptr)
-		return "";
-	std::string s = real;
-	std::free(real);
-	return s;
-}
 
 // The names of an absolute path, root first.
 std::vector<std::string> names_of(const std::string &path)
@@ -100,8 +91,9 @@ std::vector<int32_t> used_textures(const tvk_model &model)
 
 std::string path_from_folder(const std::string &folder, const std::string &file)
 {
-	std::string from = real_path(folder);
-	std::string to = real_path(folder_of(file));
+	std::string file_folder = folder_of(file);
+	std::string from = real_path(folder.empty() ? "." : folder);
+	std::string to = real_path(file_folder.empty() ? "." : file_folder);
 	if (from.empty() || to.empty())
 		return "";
 	std::vector<std::string> a = names_of(from), b = names_of(to);

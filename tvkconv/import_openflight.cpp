@@ -46,12 +46,6 @@ public:
 	void notify(osg::NotifySeverity, const char *) override {}
 };
 
-std::string real_path(const std::string &path)
-{
-	char buf[PATH_MAX];
-	return realpath(path.c_str(), buf) ? buf : "";
-}
-
 // A file without a colour palette is held whole in memory while it is
 // read; the largest file of a database is far smaller.
 constexpr uint64_t max_file_bytes = (uint64_t)1 << 30;

@@ -10,14 +10,13 @@
 
 #include "texture_paths.h"
 
-namespace {
-
-// realpath(3) into a string; "" when it fails.
 std::string real_path(const std::string &path)
 {
 	char buf[PATH_MAX];
 	return realpath(path.c_str(), buf) ? buf : "";
 }
+
+namespace {
 
 // The path with "." and ".." taken as names say, without asking the disk:
 // for the part of a path that does not exist.

@@ -18,6 +18,9 @@ struct reader_paths {
 // The real path of a folder the user names; "" on success, else the reason.
 std::string real_folder(const std::string &folder, std::string &real);
 
+// realpath(3) into a string; "" when it fails.
+std::string real_path(const std::string &path);
+
 // The folders for the model file in, besides the real folders in extra.
 // Returns "" on success, else the reason.
 std::string make_reader_paths(const std::string &in, const std::vector<std::string> &extra,

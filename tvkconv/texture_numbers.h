@@ -2,8 +2,8 @@
 // database one identifier; a tvk model converted with it numbers its
 // textures by those identifiers, so that every model of the database
 // agrees with the list and with each other. The list is only read here.
-#ifndef TEXTURE_NUMBERS_H
-#define TEXTURE_NUMBERS_H
+#ifndef TVKCONV_TEXTURE_NUMBERS_H
+#define TVKCONV_TEXTURE_NUMBERS_H
 
 #include <cstdint>
 #include <string>
