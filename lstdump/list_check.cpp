@@ -33,19 +33,14 @@ bool same_id(const texture_list_entry &a, const texture_list_entry &b)
 
 // Names are one when Sarnic takes them for one: on the characters the list
 // keeps, up to a zero byte.
-size_t key_length(const texture_list_entry &e)
-{
-	return strnlen(e.field, TEXTURE_KEY_LENGTH);
-}
-
 uint64_t name_hash(const texture_list_entry &e)
 {
-	return hash_bytes(e.field, key_length(e));
+	return hash_bytes(e.field, texture_key_length(e.field));
 }
 
 bool same_name(const texture_list_entry &a, const texture_list_entry &b)
 {
-	return std::strncmp(a.field, b.field, TEXTURE_KEY_LENGTH) == 0;
+	return same_texture_key(a.field, b.field);
 }
 
 // The entry before the one at index that is the same by hash and same, or

@@ -35,6 +35,21 @@ std::string texture_key(const std::string &path)
 	return std::string(key, strnlen(key, TEXTURE_NAME_SIZE));
 }
 
+size_t texture_key_length(const char *field)
+{
+	return strnlen(field, TEXTURE_KEY_LENGTH);
+}
+
+bool same_texture_key(const char *a, const char *b)
+{
+	return std::strncmp(a, b, TEXTURE_KEY_LENGTH) == 0;
+}
+
+std::string texture_list_entry::key() const
+{
+	return std::string(field, texture_key_length(field));
+}
+
 std::string texture_list_entry::name() const
 {
 	return std::string(field, strnlen(field, TEXTURE_NAME_SIZE));

@@ -34,6 +34,12 @@ size_t texture_base_name_offset(const char *name, size_t n);
 void texture_key(const char *path, size_t n, char (&key)[TEXTURE_NAME_SIZE]);
 std::string texture_key(const std::string &path);
 
+// How long the part of a name field is that names are compared on: up to
+// its first zero byte, at most TEXTURE_KEY_LENGTH bytes.
+size_t texture_key_length(const char *field);
+// True when the two name fields are one texture's, as names are compared.
+bool same_texture_key(const char *a, const char *b);
+
 struct texture_list_entry {
 	int32_t id;
 	// The field as the file holds it; byte 31 may be other than zero in a
@@ -43,6 +49,8 @@ struct texture_list_entry {
 	size_t offset;
 	// The name: the field up to its first zero byte, at most 32 bytes.
 	std::string name() const;
+	// The part of the name that names are compared on.
+	std::string key() const;
 };
 
 enum texture_list_end {

@@ -18,13 +18,13 @@ static texture_entry *entry_of(uint64_t word)
 // key length, whichever comes first.
 static uint64_t key_hash(const char *name)
 {
-	return hash_bytes(name, strnlen(name, TEXTURE_KEY_LENGTH));
+	return hash_bytes(name, texture_key_length(name));
 }
 
 texture_entry *index_find(const texture_index &index, const char *name)
 {
 	auto same = [name](uint64_t word) {
-		return std::strncmp(entry_of(word)->name, name, TEXTURE_KEY_LENGTH) == 0;
+		return same_texture_key(entry_of(word)->name, name);
 	};
 	return entry_of(hash_find(index.table, key_hash(name), same));
 }

@@ -10,13 +10,6 @@
 
 namespace {
 
-// An entry's name as names are compared: its first characters up to a
-// zero byte, as many as a list keeps.
-std::string entry_key(const texture_list_entry &e)
-{
-	return std::string(e.field, strnlen(e.field, TEXTURE_KEY_LENGTH));
-}
-
 std::string list_reason(const texture_list &list)
 {
 	switch (list.end) {
@@ -75,7 +68,7 @@ std::string read_list_numbers(const std::string &path, list_numbers &numbers)
 	numbers = list_numbers();
 	numbers.path = path;
 	for (const texture_list_entry &entry : list.entries) {
-		numbers.id_of_name.emplace(entry_key(entry), entry.id);
+		numbers.id_of_name.emplace(entry.key(), entry.id);
 		numbers.name_of_id.emplace(entry.id, entry.name());
 	}
 	return "";
