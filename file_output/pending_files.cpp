@@ -234,3 +234,34 @@ int open_parent_folder(const std::string &path, std::string &name)
 #endif
 	return open(folder.c_str(), flags);
 }
+
+FILE *open_pending_stream(const std::string &path, int &dir, std::string &name,
+                          pending_file &temp)
+{
+	dir = open_parent_folder(path, name);
+	int fd = dir < 0 ? -1 : make_temp_file(temp, dir, name, 0666);
+	FILE *stream = fd < 0 ? nullptr : fdopen(fd, "wb");
+	if (stream)
+		return stream;
+	int e = errno;
+	if (fd >= 0) {
+		close(fd);
+		remove_pending(temp);
+	}
+	if (dir >= 0)
+		close(dir);
+	dir = -1;
+	errno = e;
+	return nullptr;
+}
+
+std::string close_synced(FILE *stream)
+{
+	bool ok = std::fflush(stream) == 0 && !std::ferror(stream) && fsync(fileno(stream)) == 0;
+	int e = errno;
+	if (std::fclose(stream) != 0 && ok) {
+		ok = false;
+		e = errno;
+	}
+	return ok ? "" : std::strerror(e);
+}

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 
 // What a file size limit's signal (SIGXFSZ, as under "ulimit -f") does.
@@ -70,5 +71,16 @@ bool rename_pending(pending_file &temp, const std::string &target);
 // Opens the folder that holds the last name of path and sets name to that
 // name. Returns the folder's descriptor, or -1 with errno set.
 int open_parent_folder(const std::string &path, std::string &name);
+
+// A stream on a new pending file (make_temp_file, mode 0666) beside the
+// file at path, whose folder's descriptor goes to dir and last name to
+// name. nullptr with errno set when that fails; the folder is then closed
+// (dir -1) and no file is left.
+FILE *open_pending_stream(const std::string &path, int &dir, std::string &name,
+                          pending_file &temp);
+
+// Flushes the stream to the disk and closes it, whatever happens: "" or
+// the reason of the first failure.
+std::string close_synced(FILE *stream);
 
 #endif

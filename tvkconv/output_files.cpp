@@ -83,17 +83,7 @@ FILE *output_create(output_files &o, const std::string &path, std::string &error
 		return f.stream;
 	}
 	catch_ending_signals(size_limit_signal::ends_the_run);
-	f.dir = open_parent_folder(path, f.name);
-	int fd = f.dir < 0 ? -1 : make_temp_file(f.temp, f.dir, f.name, 0666);
-	if (fd >= 0) {
-		f.stream = fdopen(fd, "wb");
-		if (f.stream == nullptr) {
-			int e = errno;
-			close(fd);
-			remove_pending(f.temp);
-			errno = e;
-		}
-	}
+	f.stream = open_pending_stream(path, f.dir, f.name, f.temp);
 	if (f.stream == nullptr) {
 		error = std::strerror(errno);
 		close_folder(f);
@@ -117,13 +107,8 @@ std::string close_file(output_file &f)
 {
 	FILE *s = f.stream;
 	f.stream = nullptr;
-	bool ok = std::fflush(s) == 0 && !std::ferror(s) && fsync(fileno(s)) == 0;
-	int e = errno;
-	if (std::fclose(s) != 0 && ok) {
-		ok = false;
-		e = errno;
-	}
-	return ok ? "" : f.path + ": " + std::strerror(e);
+	std::string e = close_synced(s);
+	return e.empty() ? "" : f.path + ": " + e;
 }
 
 // Puts in place the main file or the others; "" or the first failure.

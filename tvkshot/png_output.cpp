@@ -64,42 +64,20 @@ std::string encode_png(FILE *stream, const rgb_picture &picture)
 	return "";
 }
 
-// Closes the stream after flushing it to the disk; "" or the reason.
-std::string close_stream(FILE *stream)
-{
-	bool ok = std::fflush(stream) == 0 && !std::ferror(stream) && fsync(fileno(stream)) == 0;
-	int e = errno;
-	if (std::fclose(stream) != 0 && ok) {
-		ok = false;
-		e = errno;
-	}
-	return ok ? "" : std::strerror(e);
-}
-
 } // namespace
 
 std::string write_png_file(const std::string &path, const rgb_picture &picture)
 {
 	catch_ending_signals(size_limit_signal::fails_the_write);
 	std::string name;
-	int dir = open_parent_folder(path, name);
-	if (dir < 0)
-		return std::strerror(errno);
+	int dir;
 	pending_file temp;
-	int fd = make_temp_file(temp, dir, name, 0666);
-	FILE *stream = fd < 0 ? nullptr : fdopen(fd, "wb");
-	if (!stream) {
-		int e = errno;
-		if (fd >= 0) {
-			close(fd);
-			remove_pending(temp);
-		}
-		close(dir);
-		return std::strerror(e);
-	}
+	FILE *stream = open_pending_stream(path, dir, name, temp);
+	if (!stream)
+		return std::strerror(errno);
 	std::string what = encode_png(stream, picture);
 	if (what.empty())
-		what = close_stream(stream);
+		what = close_synced(stream);
 	else
 		std::fclose(stream);
 	if (what.empty() && !rename_pending(temp, name))
