@@ -16,3 +16,14 @@ function median(a, n,   i, j, t) {
 median() {
 	awk "$median_awk"'{ v[NR] = $1 } END { print median(v, NR) }'
 }
+
+# The median of one column of a file of numbers separated by spaces.
+column_median() {	# file column
+	cut -d' ' -f"$2" "$1" | median
+}
+
+# True when a run file of model_load_bench (each line: wall cpu peak-kB
+# status) holds a run that failed.
+failed_runs() {	# file
+	awk '$4 != 0 { bad = 1 } END { exit !bad }' "$1"
+}

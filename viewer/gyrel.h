@@ -4,8 +4,6 @@
 #ifndef GYREL_H
 #define GYREL_H
 
-#include <GL/gl.h>
-
 #include "view_drawing.h"
 
 // Spins the model until Esc or window close, then deletes the list and

@@ -20,15 +20,6 @@ tvkconv=$build/tvkconv/tvkconv
 grid_mesh "$build"
 data=$grid_data
 
-column_median() {	# file column
-	cut -d' ' -f"$2" "$1" | median
-}
-
-# Each line of the run files: wall cpu peak-kB status.
-failed() {	# file
-	awk '$4 != 0 { bad = 1 } END { exit !bad }' "$1"
-}
-
 printf 'mesh: tvk %.1f MiB, ply %.1f MiB; medians of %s interleaved rounds; load average %s\n' \
 	"$(awk -v s="$(stat -c %s "$data/mesh.tvk")" 'BEGIN { print s / 1048576 }')" \
 	"$(awk -v s="$(stat -c %s "$data/mesh.ply")" 'BEGIN { print s / 1048576 }')" \
@@ -43,7 +34,7 @@ for format in glb obj; do
 			>>"$bin/assimp.$format.txt"
 	done
 	for who in tvkconv assimp; do
-		if failed "$bin/$who.$format.txt"; then
+		if failed_runs "$bin/$who.$format.txt"; then
 			echo "$who failed to export $format" >&2
 			exit 1
 		fi

@@ -33,10 +33,6 @@ msg=$(headless "$gyrel" "$tvk" 2>&1 || true)
 # Warm the page cache so that every contender reads from memory.
 cat "$tvk" "$ply" >/dev/null
 
-column_median() {	# file column
-	cut -d' ' -f"$2" "$1" | median
-}
-
 for f in gyrel assimp loader cat; do : >"$data/$f.txt"; done
 for ((r = 1; r <= rounds; r++)); do
 	headless "$bin/model_load_bench" run "$gyrel" "$tvk" >>"$data/gyrel.txt"
@@ -76,7 +72,7 @@ conversion() {
 		"$bin/model_load_bench" run "$tvkconv" "$ply" "$out" >>"$data/conv.txt"
 		"$bin/model_load_bench" run "$bin/model_load_bench" assimp "$ply" >>"$data/conv_assimp.txt"
 	done
-	if awk '$4 != 0 { bad = 1 } END { exit !bad }' "$data/conv.txt"; then
+	if failed_runs "$data/conv.txt"; then
 		echo "tvkconv failed on $ply" >&2
 		return 1
 	fi
