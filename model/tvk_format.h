@@ -13,6 +13,8 @@
 
 constexpr uint32_t TVK_HEADER_SIZE = 140;
 constexpr uint32_t TVK_BEAD_POLYGON = 4;
+// A bead of any other type holds no polygon; the writers use this one.
+constexpr uint32_t TVK_GROUP_BEAD = 0;
 constexpr int32_t TVK_NO_TEXTURE = -1;
 // A vertex reference r names vertex r / 68; 68 is the reference unit, not
 // the size of a vertex record.

@@ -120,6 +120,14 @@ uint64_t faces_of(const tvk_polygon &p, bool fan)
 	return fan ? p.count - 2 : 1;
 }
 
+// Puts the polygon into the plan with the faces and corners it will take.
+void plan_add(mesh_plan &m, const tvk_polygon &p, bool fan)
+{
+	m.polygons.push_back(&p);
+	m.faces += faces_of(p, fan);
+	m.corners += fan ? 3 * faces_of(p, fan) : p.count;
+}
+
 // What exporting the meshes takes at most, by the faces and corners the
 // format gets: the scene built here, assimp's copy of it (which gives every
 // corner a vertex of its own for most formats) and the text the exporter
@@ -301,10 +309,7 @@ std::vector<mesh_plan> split_plan(mesh_plan &plan, bool fan, uint32_t max_vertic
 			vertices += v != next_part;
 			v = next_part;
 		}
-		mesh_plan &m = parts.back();
-		m.polygons.push_back(p);
-		m.faces += faces_of(*p, fan);
-		m.corners += fan ? 3 * faces_of(*p, fan) : p->count;
+		plan_add(parts.back(), *p, fan);
 	}
 	plan.polygons = std::vector<const tvk_polygon *>();
 	return parts;
@@ -333,10 +338,7 @@ std::string make_scene(const tvk_model &model, const std::vector<std::string> &t
 		                    ? p.texture
 		                    : -1;
 		// Untextured last: its key sorts after every texture number.
-		mesh_plan &m = plans[t < 0 ? INT32_MAX : t];
-		m.polygons.push_back(&p);
-		m.faces += faces_of(p, fan);
-		m.corners += fan ? 3 * faces_of(p, fan) : p.count;
+		plan_add(plans[t < 0 ? INT32_MAX : t], p, fan);
 	});
 	uint64_t need = export_bytes(plans);
 	uint64_t have = model_bytes(model);
@@ -419,9 +421,7 @@ std::string export_scene(tvk_model *model, const std::vector<std::string> &textu
 		return "";
 	// assimp swallows a failed allocation and leaves no reason.
 	std::string why = exporter.GetErrorString();
-	if (r == aiReturn_OUTOFMEMORY || why.empty())
-		return out + ": " + (why.empty() ? "the exporter ran out of memory" : why);
-	return out + ": " + why;
+	return out + ": " + (why.empty() ? "the exporter ran out of memory" : why);
 }
 
 } // namespace

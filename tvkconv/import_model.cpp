@@ -11,7 +11,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <utility>

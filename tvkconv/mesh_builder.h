@@ -10,8 +10,6 @@
 #include "dedup_table.h"
 #include "tvk_write.h"
 
-constexpr uint32_t TVK_GROUP_BEAD = 0;
-
 struct mesh_builder {
 	tvk_mesh *mesh = nullptr;
 	dedup_table coord_set;

@@ -268,6 +268,15 @@ struct received {
 	std::vector<uint64_t> at;   // where each file's stream stands
 };
 
+// Why writing path failed, from errno; the main file's failure is worded
+// by the caller.
+std::string write_failure(const received &got, const std::string &path,
+                          const std::string &main_write_failure)
+{
+	return path + ": " + (path == got.files.main ? main_write_failure : "") +
+	       std::strerror(errno);
+}
+
 // Writes n bytes of the stream at offset of file f, or passes over them
 // once a write has failed.
 void receive_bytes(record_reader &in, received &got, uint64_t f, uint64_t offset, uint64_t n,
@@ -291,9 +300,7 @@ void receive_bytes(record_reader &in, received &got, uint64_t f, uint64_t offset
 			writing = false;
 	}
 	if (in.ok && got.write_error.empty() && file && !writing)
-		got.write_error = file->path + ": " +
-		                  (file->path == got.files.main ? main_write_failure : "") +
-		                  std::strerror(errno);
+		got.write_error = write_failure(got, file->path, main_write_failure);
 }
 
 // The first file that could not be written, with what the stream still
@@ -304,8 +311,7 @@ std::string finish_writing(received &got, const std::string &main_write_failure)
 		return got.write_error;
 	for (const output_file &f : got.files.files)
 		if (std::fflush(f.stream) != 0)
-			return f.path + ": " + (f.path == got.files.main ? main_write_failure : "") +
-			       std::strerror(errno);
+			return write_failure(got, f.path, main_write_failure);
 	return "";
 }
 
