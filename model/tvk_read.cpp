@@ -129,26 +129,21 @@ bool read_header(tvk_stream *s, tvk_model *tvk, tvk_layout *at)
 {
 	if (!tvk_stream_fits(s, 0, TVK_HEADER_SIZE))
 		return refuse("the file is shorter than the %u-byte header", TVK_HEADER_SIZE);
-	const struct {
-		uint32_t offset;
-		uint32_t *to;
-	} words[] = {
-		{TVK_OFF_TOTAL_VERTICES, &tvk->num_vertices},
-		{TVK_OFF_TOTAL_COORD, &tvk->num_coords},
-		{TVK_OFF_BEAD_ROOT, &at->bead_root},
-		{TVK_OFF_VERTEX_LIST, &at->vertex_list},
-		{TVK_OFF_VERTEX_COORD, &at->vertex_coord},
-	};
-	for (const auto &w : words) {
-		const unsigned char *r = header_word(s, w.offset);
+	// Word by word, as the read window may hold fewer than the header's bytes.
+	unsigned char bytes[TVK_HEADER_SIZE];
+	for (uint32_t offset = 0; offset < TVK_HEADER_SIZE; offset += 4) {
+		const unsigned char *r = header_word(s, offset);
 		if (!r)
 			return cut_short();
-		*w.to = tvk_u32(r);
+		std::memcpy(bytes + offset, r, 4);
 	}
-	const unsigned char *r = header_word(s, TVK_OFF_OBJECT_RADIUS);
-	if (!r)
-		return cut_short();
-	tvk->radius = tvk_f32(r);
+	const tvk_header &h = tvk->header = tvk_decode_header(bytes);
+	tvk->num_vertices = (uint32_t)h.TotalVertices;
+	tvk->num_coords = (uint32_t)h.TotalCoord;
+	at->bead_root = h.BeadRoot;
+	at->vertex_list = h.VertexList;
+	at->vertex_coord = h.VertexCoord;
+	tvk->radius = h.ObjectRadius;
 	return true;
 }
 
@@ -342,6 +337,7 @@ bool read_model(int fd, uint64_t size, tvk_model *tvk)
 	if (!s)
 		return out_of_memory();
 	tvk_layout at = {0, 0, 0};
+	tvk->file_size = size;
 	bool ok = read_header(s, tvk, &at) && read_coords(s, tvk, at.vertex_coord) &&
 	          read_vertices(s, tvk, at.vertex_list) && read_beads(s, tvk, at.bead_root);
 	tvk_stream_close(s);

@@ -31,6 +31,8 @@ struct tvk_bead {
 };
 
 struct tvk_model {
+	tvk_header header;      // the 35 words as the file holds them
+	uint64_t file_size;     // the file's size when it was read
 	float radius;
 	uint32_t num_coords;
 	tvk_coord *coords;

@@ -156,12 +156,11 @@ std::string float_text(float f)
 	return buf;
 }
 
-model_report survey_model(const tvk_model &model, const tvk_header &header,
-                          uint64_t file_size)
+model_report survey_model(const tvk_model &model)
 {
 	model_report r;
-	r.header = header;
-	r.file_size = file_size;
+	r.header = model.header;
+	r.file_size = model.file_size;
 	r.coords = model.num_coords;
 	r.vertices = model.num_vertices;
 	survey_coords(model, r);

@@ -44,8 +44,7 @@ struct model_report {
 	uint32_t unused_vertices = 0;         // named by no polygon's corner
 };
 
-model_report survey_model(const tvk_model &model, const tvk_header &header,
-                          uint64_t file_size);
+model_report survey_model(const tvk_model &model);
 
 // The report's warnings, one sentence each: header fields that disagree
 // with the content, and content that will not draw as meant.

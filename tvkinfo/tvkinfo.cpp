@@ -1,6 +1,4 @@
 // tvkinfo: what is inside tvk models, one report per file.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,29 +27,6 @@ const char help[] =
 
 using model_ptr = std::unique_ptr<tvk_model, decltype(&tvk_free)>;
 
-// The loader keeps only the header words it draws with; the report
-// compares the others with the content. The file has just loaded, so a
-// failure here means it changed or vanished in between.
-std::string read_header(const char *path, tvk_header *header, uint64_t *size)
-{
-	int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-	if (fd < 0)
-		return std::strerror(errno);
-	unsigned char bytes[TVK_HEADER_SIZE];
-	struct stat st;
-	std::string why;
-	if (fstat(fd, &st) != 0)
-		why = std::strerror(errno);
-	else if (pread(fd, bytes, sizeof bytes, 0) != (ssize_t)sizeof bytes)
-		why = "the file changed while it was read";
-	close(fd);
-	if (!why.empty())
-		return why;
-	*header = tvk_decode_header(bytes);
-	*size = (uint64_t)st.st_size;
-	return "";
-}
-
 // Prints the report on one file; false after a message on standard error.
 bool report(const char *path, bool tree, bool first)
 {
@@ -61,17 +36,9 @@ bool report(const char *path, bool tree, bool first)
 		std::fprintf(stderr, "tvkinfo: %s: %s\n", name.c_str(), tvk_read_failure());
 		return false;
 	}
-	tvk_header header;
-	uint64_t size = 0;
-	std::string why = read_header(path, &header, &size);
-	if (!why.empty()) {
-		std::fprintf(stderr, "tvkinfo: %s: cannot read the header again: %s\n",
-		             name.c_str(), why.c_str());
-		return false;
-	}
 	if (!first)
 		std::fputc('\n', stdout);
-	print_report(stdout, name, survey_model(*model, header, size));
+	print_report(stdout, name, survey_model(*model));
 	if (tree) {
 		std::fputs("tree:\n", stdout);
 		print_bead_tree(stdout, *model);
